@@ -1,0 +1,457 @@
+// The project file and its companion archive: a full project saves, reopens and saves again
+// byte for byte; failed saves leave the previous pair; damaged files are refused by line.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/atomic_file.h"
+#include "project/project_file.h"
+#include "project_test_support.h"
+#include "runs/run.h"
+#include "runs/run_outputs.h"
+#include "themes/contour_theme.h"
+#include "themes/legend.h"
+#include "themes/theme.h"
+#include "themes/vector_theme.h"
+#include "themes/wind_vector_theme.h"
+#include "themes/wv_legend.h"
+
+namespace {
+
+using project_test::MakeTheme;
+using project_test::ProjectTest;
+using project_test::RunCommand;
+using project_test::SamplePath;
+
+std::string Slurp(const std::string& path) {
+  std::string bytes;
+  platform::ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+// Names and bytes of every entry, in archive order, as Python's zipfile reads them.
+std::string ZipListing(const std::string& archive) {
+  return RunCommand(std::string(PV_PYTHON) +
+                    " -c \"import sys,zipfile,hashlib\n"
+                    "z=zipfile.ZipFile(sys.argv[1])\n"
+                    "assert z.testzip() is None\n"
+                    "for i in z.infolist(): print(i.filename, i.file_size, hashlib.sha256(z.read(i)).hexdigest())\" " +
+                    archive);
+}
+
+class ProjectFileTest : public ProjectTest {
+ protected:
+  // A grid over the sample landscape's extent with a value per cell.
+  std::unique_ptr<CTheme> Grid(CPVN4Doc& doc, int layerType, float (*value)(int r, int c)) {
+    const CHeaderData& h = doc.landscape.header;
+    std::vector<float> cells(static_cast<std::size_t>(h.rows) * h.columns);
+    for (int r = 0; r < h.rows; ++r)
+      for (int c = 0; c < h.columns; ++c) cells[static_cast<std::size_t>(r) * h.columns + c] = value(r, c);
+    return MakeTheme(layerType, h.rows, h.columns, h.cellWidth, h.cellHeight, cells, h.west, h.south);
+  }
+
+  // Every kind of content the project file stores.
+  CPVN4Doc& BuildProject() {
+    doc_ = std::make_unique<CPVN4Doc>();
+    CPVN4Doc& doc = *doc_;
+    EXPECT_EQ(doc.OpenLandscape(SamplePath("sample.lcp")), 1);
+    const CHeaderData& h = doc.landscape.header;
+    const std::string projection = doc.landscape.projection;
+
+    // A generic grid from an ASCII file, and one made in the program (embedded).
+    {
+      std::ofstream asc(Path("ridge.asc"));
+      asc << "ncols 4\nnrows 3\nxllcorner " << h.west << "\nyllcorner " << h.south
+          << "\ncellsize 90\nNODATA_value -9999\n1 2 3 4\n5 6 -9999 8\n9 10 11 12.5\n";
+    }
+    auto fromFile = std::make_unique<CTheme>();
+    EXPECT_EQ(fromFile->LoadGridFile(10, Path("ridge.asc")), 1);
+    fromFile->name = "Ridge grid";
+    doc.AddGridTheme(std::move(fromFile));
+    auto embedded = Grid(doc, 10, [](int r, int c) { return r == c ? -9999.0f : 0.25f * r - c; });
+    embedded->name = "Computed grid";
+    doc.AddGridTheme(std::move(embedded));
+
+    // A vector theme from a shapefile, an arrow theme from a point shapefile, a contour.
+    CVectorTheme lines;
+    lines.CreateFromLineList("lines", h.east, h.west, h.south, h.north,
+                             {{h.west + 100, h.south + 100, h.west + 900, h.south + 1500},
+                              {h.west + 50, h.north - 50, h.east - 50, h.north - 400}});
+    EXPECT_TRUE(lines.SaveShapefile(Path("roads.shp"), projection));
+    auto roads = std::make_unique<CVectorTheme>();
+    EXPECT_EQ(roads->LoadShapefile(Path("roads.shp"), projection), 1);
+    roads->sourcePath = Path("roads.shp");
+    roads->name = "Roads";
+    roads->lineColor = 0x123456, roads->lineWidth = 3, roads->lineStyle = 2;
+    doc.AddVectorTheme(std::move(roads));
+
+    auto direction = Grid(doc, 10, [](int r, int c) { return static_cast<float>((r * 7 + c * 3) % 360); });
+    auto speed = Grid(doc, 10, [](int r, int c) { return static_cast<float>(5 + (r + c) % 20); });
+    CWindVectorTheme made;
+    EXPECT_TRUE(made.CreateWindVectors(direction.get(), speed.get()));
+    CWVLegendData unitsLegend;
+    std::string error;
+    EXPECT_TRUE(made.SaveShapefile(Path("winds.shp"), projection, &unitsLegend, &error)) << error;
+    auto arrows = MakeOwnedTheme(new CWindVectorTheme());
+    EXPECT_TRUE(arrows->LoadShapefile(Path("winds.shp"), h.west, h.east, h.north, h.south));
+    arrows->name = "Station winds";
+    arrows->sourcePath = Path("winds.shp");
+    arrows->visible = true;
+    CWindVectorTheme* arrowTheme = arrows.get();
+    doc.AddWindVectorTheme(std::move(arrows));
+    doc.AddWindVectorDrawItem(arrowTheme);
+    CWVLegendData* al = doc.FindWindVectorLegend(arrowTheme);
+    al->RemoveAllEntries();
+    al->AddEntry(CWVLegendEntry(10, 0xFF0000, 2));
+    al->AddEntry(CWVLegendEntry(25, 0x00FF00, 4));
+    al->units = 1;
+
+    auto contour = MakeOwnedTheme(new CContourTheme());
+    EXPECT_TRUE(contour->Create(doc.GetThemeByLayerType(0), 50.0f, nullptr, nullptr));
+    contour->color = 0x0000AA;
+    CContourTheme* contourTheme = contour.get();
+    doc.AddContourTheme(std::move(contour));
+
+    // A second area with a fire-behaviour run holding outputs, arrows, overlays and logs.
+    CPyrvane2WorkArea* area = doc.CreateWorkArea(h.north - 900, h.east - 900, h.south + 900, h.west + 900, "Upper slope");
+    EXPECT_NE(area, nullptr);
+    CRun* run = area->AddRun(std::make_unique<CRun>());
+    run->name = "Afternoon run";
+    run->inputs.fuelMoistureFile = "/data/fuel.fms";
+    run->inputs.windType = 0, run->inputs.windSpeed = 12, run->inputs.windDirection = 225;
+    run->inputs.conditioningStart = platform::OleDateTime(2024, 7, 14, 13, 0, 0);
+    run->inputs.conditioningEnd = platform::OleDateTime::Null();
+    run->outputs.flameLength = run->outputs.rateOfSpread = run->outputs.spreadVectors = true;
+    run->outputs.numberOfProcessors = 1;
+    run->outputs.crownFireMethod = 1;
+    auto add = [&](const char* name, int type, float (*value)(int, int)) {
+      auto t = Grid(doc, type, value);
+      t->name = name;
+      return runs::AddThemeWithLegend(*run, std::move(t));
+    };
+    add("Flame Length", 17, [](int r, int c) { return 0.1f * (r % 13) + 0.01f * c; });
+    run->maxSpreadDirectionTheme = add("Max Spread Direction", 23, [](int r, int c) { return 0.01f * ((r + c) % 600); });
+    run->ellipticalBTheme = add("Elliptical B", 15, [](int r, int c) { return 1.0f + 0.5f * ((r * c) % 7); });
+    run->ellipticalCTheme = add("Elliptical C", 16, [](int r, int c) { return 2.0f + (c % 3); });
+    run->fireBehaviorUpToDate = true;
+    EXPECT_EQ(runs::AddArrowThemes(*run), 1);
+    EXPECT_NE(run->spreadVectors, nullptr);
+    auto paths = std::make_unique<CVectorTheme>();
+    paths->CreateFromLineList("Flow Paths", h.east, h.west, h.south, h.north,
+                              {{h.west + 300, h.south + 300, h.west + 600, h.south + 800, h.west + 700, h.south + 1200}});
+    run->flowPaths = area->AdoptVectorTheme(std::move(paths));
+    auto arrival = new CContourTheme();
+    EXPECT_TRUE(arrival->Create(run->ellipticalBTheme, 1.0f, nullptr, nullptr));
+    run->arrivalContour = area->AdoptContourTheme(arrival);
+    run->runLogs.push_back({"Run Log", "Pyrvane run log\r\nline two\r\n"});
+    run->runLogs.push_back({"Inputs", std::string("binary\0bytes", 12)});
+
+    // The contour is the top overlay; the view and shading are kept.
+    auto top = std::find_if(doc.drawPriority.begin(), doc.drawPriority.end(),
+                            [&](const CVectorThemeItem& i) { return i.contourTheme == contourTheme; });
+    std::rotate(doc.drawPriority.begin(), top, top + 1);
+    doc.reliefShading = 1, doc.shadingAzimuth = 270, doc.shadingStrength = 0.75f;
+    doc.mapView = MapViewState{40, 60, 800, 640, 2.5};
+    doc.zoomFactor = 1.3;
+    doc.currentArea = area;
+    return doc;
+  }
+
+  platform::ScopedRecordingMessages messages_;
+};
+
+TEST_F(ProjectFileTest, FullProjectSavesReopensAndSavesAgainByteIdentical) {
+  CPVN4Doc& first = BuildProject();
+  ASSERT_TRUE(projectfile::SaveProject(first, Path("a.pvn"))) << ::testing::PrintToString(messages_.Texts());
+  const std::string text = Slurp(Path("a.pvn"));
+  EXPECT_EQ(text.rfind("Pyrvane6 Project File Version 16\n" + SamplePath("sample.lcp") + "\n1.300000 ", 0), 0u);
+
+  CPVN4Doc second;
+  ASSERT_TRUE(projectfile::ReadProject(second, Path("a.pvn"))) << ::testing::PrintToString(messages_.Texts());
+  ASSERT_TRUE(projectfile::SaveProject(second, Path("b.pvn")));
+  EXPECT_TRUE(Slurp(Path("b.pvn")) == text) << RunCommand("diff " + Path("a.pvn") + " " + Path("b.pvn") + "; true");
+  const std::string listing = ZipListing(Path("a.pzp"));
+  EXPECT_EQ(ZipListing(Path("b.pzp")), listing);
+  RunCommand("unzip -tq " + Path("a.pzp"));
+  // Entries are numbered from 0 in the order the text names them.
+  EXPECT_EQ(listing.rfind("0.tmp ", 0), 0u) << listing;
+  EXPECT_NE(text.find("\n0.tmp\n"), std::string::npos);
+  EXPECT_TRUE(messages_.Texts().empty()) << ::testing::PrintToString(messages_.Texts());
+
+  // Theme by theme, cell by cell.
+  ASSERT_EQ(second.gridThemes.size(), first.gridThemes.size());
+  for (std::size_t i = 0; i < first.gridThemes.size(); ++i)
+    EXPECT_EQ(second.gridThemes[i]->ThemeBytes(), first.gridThemes[i]->ThemeBytes()) << i;
+  ASSERT_EQ(second.areas.size(), 2u);
+  EXPECT_EQ(second.currentArea, second.areas[1].get());
+  const CRun& a = *first.areas[1]->runs[0];
+  const CRun& b = *second.areas[1]->runs[0];
+  ASSERT_EQ(b.outputThemes.size(), a.outputThemes.size());
+  for (std::size_t i = 0; i < a.outputThemes.size(); ++i)
+    EXPECT_EQ(b.outputThemes[i]->ThemeBytes(), a.outputThemes[i]->ThemeBytes());
+  EXPECT_EQ(b.maxSpreadDirectionTheme, b.outputThemes[1].get());
+  ASSERT_NE(b.spreadVectors, nullptr);
+  EXPECT_EQ(b.spreadVectors->count, a.spreadVectors->count);
+  ASSERT_NE(b.flowPaths, nullptr);
+  EXPECT_EQ(b.flowPaths->ThemeBytes(), a.flowPaths->ThemeBytes());
+  ASSERT_NE(b.arrivalContour, nullptr);
+  EXPECT_EQ(b.arrivalContour->ThemeBytes(), a.arrivalContour->ThemeBytes());
+  ASSERT_EQ(b.runLogs.size(), 2u);
+  EXPECT_EQ(b.runLogs[1].text, a.runLogs[1].text);
+  EXPECT_EQ(b.inputs.conditioningStart, a.inputs.conditioningStart);
+  EXPECT_EQ(b.inputs.conditioningEnd.GetStatus(), platform::OleDateTime::Status::Null);
+  ASSERT_EQ(second.vectorThemes.size(), first.vectorThemes.size());
+  EXPECT_EQ(second.vectorThemes[0]->lineColor, 0x123456u);
+  ASSERT_EQ(second.windVectorThemes.size(), 1u);
+  const CWVLegendData* legend = second.FindWindVectorLegend(second.windVectorThemes[0].get());
+  ASSERT_NE(legend, nullptr);
+  EXPECT_EQ(legend->GetCount(), 2);
+  EXPECT_EQ(legend->units, 1);
+  ASSERT_FALSE(second.drawPriority.empty());
+  EXPECT_NE(second.drawPriority.front().contourTheme, nullptr);
+  EXPECT_EQ(second.drawPriority.size(), first.drawPriority.size());
+  EXPECT_EQ(second.mapView, first.mapView);
+  EXPECT_EQ(second.shadingAzimuth, 270);
+  EXPECT_EQ(second.GetVisibleTheme(), second.GetThemeByLayerType(3));
+}
+
+TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousPairAndSaysSo) {
+  CPVN4Doc& doc = BuildProject();
+  ASSERT_TRUE(projectfile::SaveProject(doc, Path("p.pvn")));
+  const std::string text = Slurp(Path("p.pvn")), archive = Slurp(Path("p.pzp"));
+  doc.areas[1]->name = "Renamed";
+  struct Case {
+    const char* name;
+    projectfile::SaveFault fault;
+    rlim_t fileLimit;
+  };
+  for (const Case& c : {Case{"payload", projectfile::SaveFault::Payload, RLIM_INFINITY},
+                        Case{"archive", projectfile::SaveFault::Archive, RLIM_INFINITY},
+                        Case{"rename", projectfile::SaveFault::Rename, RLIM_INFINITY},
+                        Case{"disk full", projectfile::SaveFault::None, 4096}}) {
+    messages_.Clear();
+    projectfile::SetSaveFaultForTests(c.fault);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = c.fileLimit;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = projectfile::SaveProject(doc, Path("p.pvn"));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    projectfile::SetSaveFaultForTests(projectfile::SaveFault::None);
+    EXPECT_FALSE(saved) << c.name;
+    EXPECT_EQ(Slurp(Path("p.pvn")), text) << c.name;
+    EXPECT_EQ(Slurp(Path("p.pzp")), archive) << c.name;
+    ASSERT_EQ(messages_.Texts().size(), 1u) << c.name;
+    EXPECT_NE(messages_.Texts()[0].find("The previous project file and archive are unchanged"), std::string::npos)
+        << messages_.Texts()[0];
+    // Nothing is left behind in the folder but the pair and the test's own files.
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(e.path().string().find("pv6"), std::string::npos) << c.name << " " << e.path();
+  }
+  ASSERT_TRUE(projectfile::SaveProject(doc, Path("p.pvn")));
+  EXPECT_NE(Slurp(Path("p.pvn")).find("\nRenamed\n"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, DamagedFilesAreRefusedNamingTheLine) {
+  CPVN4Doc& doc = BuildProject();
+  ASSERT_TRUE(projectfile::SaveProject(doc, Path("good.pvn")));
+  const std::string text = Slurp(Path("good.pvn"));
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  auto join = [&](std::size_t from, std::size_t to) {
+    std::string s;
+    for (std::size_t i = from; i < to; ++i) s += lines[i] + "\n";
+    return s;
+  };
+  const std::size_t gridCount = 3;  // header, landscape, window, then the grid count
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"unknown version", "Pyrvane6 Project File Version 17\n" + join(1, lines.size()), "Unrecognized file format"},
+      {"trailing blank", "Pyrvane6 Project File Version 16 \n" + join(1, lines.size()), "Unrecognized file format"},
+      {"truncated in the areas", join(0, lines.size() / 2), "is damaged at line"},
+      {"count past the end", join(0, gridCount) + "999999\n" + join(gridCount + 1, lines.size()), "line 4"},
+      {"negative count", join(0, gridCount) + "-3\n" + join(gridCount + 1, lines.size()), "line 4"},
+      {"window line of words", join(0, 2) + "zoom\n" + join(3, lines.size()), "line 3"},
+  };
+  for (const Case& c : cases) {
+    messages_.Clear();
+    std::ofstream(Path("bad.pvn"), std::ios::binary) << c.text;
+    std::filesystem::copy_file(Path("good.pzp"), Path("bad.pzp"), std::filesystem::copy_options::overwrite_existing);
+    CPVN4Doc read;
+    EXPECT_FALSE(projectfile::ReadProject(read, Path("bad.pvn"))) << c.name;
+    ASSERT_FALSE(messages_.Texts().empty()) << c.name;
+    EXPECT_NE(messages_.Texts().back().find(c.expected), std::string::npos) << c.name << ": " << messages_.Texts().back();
+    EXPECT_TRUE(read.areas.empty() && read.gridThemes.empty()) << c.name;
+  }
+  // CR LF line ends are read like LF.
+  std::string crlf;
+  for (const std::string& l : lines) crlf += l + "\r\n";
+  std::ofstream(Path("crlf.pvn"), std::ios::binary) << crlf;
+  std::filesystem::copy_file(Path("good.pzp"), Path("crlf.pzp"));
+  messages_.Clear();
+  CPVN4Doc read;
+  EXPECT_TRUE(projectfile::ReadProject(read, Path("crlf.pvn"))) << ::testing::PrintToString(messages_.Texts());
+  EXPECT_EQ(read.areas.size(), 2u);
+}
+
+TEST_F(ProjectFileTest, MissingFilesAndEntriesAreNamedAndTheRestOpens) {
+  CPVN4Doc& doc = BuildProject();
+  ASSERT_TRUE(projectfile::SaveProject(doc, Path("m.pvn")));
+  std::filesystem::remove(Path("ridge.asc"));
+  std::filesystem::remove(Path("roads.shp"));
+  RunCommand("cd " + dir_ + " && zip -qd m.pzp 0.tmp");  // the embedded grid
+  CPVN4Doc read;
+  ASSERT_TRUE(projectfile::ReadProject(read, Path("m.pvn")));
+  ASSERT_EQ(messages_.Texts().size(), 1u) << ::testing::PrintToString(messages_.Texts());
+  const std::string said = messages_.Texts()[0];
+  EXPECT_NE(said.find("ridge.asc"), std::string::npos) << said;
+  EXPECT_NE(said.find("roads.shp"), std::string::npos) << said;
+  EXPECT_NE(said.find("0.tmp"), std::string::npos) << said;
+  // Every record after them was read in step.
+  EXPECT_EQ(read.areas.size(), 2u);
+  ASSERT_EQ(read.areas[1]->runs.size(), 1u);
+  EXPECT_EQ(read.areas[1]->runs[0]->outputThemes.size(), 4u);
+  EXPECT_EQ(read.contourThemes.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Hand-written files of older versions, from the record tables; "LCP" stands for the sample
+// landscape's path.
+struct OldFile {
+  const char* name;
+  const char* text;
+};
+
+std::string WithLandscape(std::string text) {
+  const std::size_t at = text.find("LCP");
+  return text.replace(at, 3, SamplePath("sample.lcp"));
+}
+
+TEST_F(ProjectFileTest, VersionOneReadsWithDefaultsAndItsOwnDrawOrder) {
+  const std::string text = WithLandscape(
+      "Pyrvane2 Project File Version 1\r\n"
+      "LCP\r\n"
+      "1.250000 1 0 0 800 600 220 0 0 0 0 0 0 0 0 0 0 0.0 0.0\r\n"
+      "0\r\n"
+      "1\r\n/nonexistent/roads.shp\r\nRoads\r\n1 255 0 2 65280 1 4 0 0 1\r\n"
+      "0\r\n"
+      "2\r\nV 0\r\nC 5\r\n"
+      "1\r\nWhole\r\n100000000 100000000 -100000000 -100000000\r\n0\r\n"
+      "1\r\nOld run\r\n/f.fms\r\n\r\n\r\n\r\n7/1/2003 2:00:00 PM\r\n\r\n"
+      "0 1 45 10 60.0 60.0 0.2 10.0 0\r\n"
+      "0 1 0 0 0 0 1 0 0 0 0 0 0 0 0 1 64\r\n"
+      "0\r\n");
+  std::ofstream(Path("old1.pvn"), std::ios::binary) << text;
+  CPVN4Doc doc;
+  ASSERT_TRUE(projectfile::ReadProject(doc, Path("old1.pvn")));
+  // The missing shapefile is named; the rest opens.
+  ASSERT_EQ(messages_.Texts().size(), 1u) << ::testing::PrintToString(messages_.Texts());
+  EXPECT_NE(messages_.Texts()[0].find("/nonexistent/roads.shp"), std::string::npos);
+  EXPECT_EQ(doc.zoomFactor, 1.1);
+  ASSERT_EQ(doc.vectorThemes.size(), 1u);
+  EXPECT_EQ(doc.vectorThemes[0]->pointSize, 4);
+  EXPECT_EQ(doc.vectorThemes[0]->polygonWidth, 1);
+  ASSERT_EQ(doc.drawPriority.size(), 1u);  // contour 5 does not exist
+  EXPECT_EQ(doc.drawPriority[0].vectorTheme, doc.vectorThemes[0].get());
+  ASSERT_EQ(doc.areas.size(), 1u);
+  EXPECT_EQ(doc.areas[0]->legends.size(), doc.gridThemes.size());
+  ASSERT_EQ(doc.areas[0]->runs.size(), 1u);
+  const CRun& run = *doc.areas[0]->runs[0];
+  EXPECT_EQ(run.inputs.projectValue1, 60.0);
+  EXPECT_EQ(run.inputs.projectValue2, 5.0);
+  EXPECT_EQ(run.inputs.foliarMoistureContent, 50.0);
+  EXPECT_EQ(run.inputs.windSpeedUnits, 0);
+  EXPECT_EQ(run.inputs.conditioningStart.GetHour(), 14);
+  EXPECT_FALSE(run.outputs.spreadVectors);
+  EXPECT_TRUE(run.outputs.useMemoryOutputs);
+  EXPECT_EQ(run.outputs.crownFireMethod, 0);
+  EXPECT_LE(run.outputs.numberOfProcessors, 64);
+  // A file that ends after its areas keeps the shading and gets the view's defaults.
+  EXPECT_EQ(doc.shadingAzimuth, 315);
+  EXPECT_EQ(doc.mapView, (MapViewState{0, 0, 0, 0, 1.0}));
+  EXPECT_EQ(doc.GetVisibleTheme(), doc.GetThemeByLayerType(3));
+}
+
+// The second half of a run record up to the treatment results, in a version-5 file.
+const char* kVersion5Run =
+    "/f.fms\n\n/w/a.wnd\n/w/a.wtr\n\n\n"
+    "0 1 45 10 15.0 5.0 0.2 100.0 0 1\n"
+    "\n\n"
+    "0 -1\n"
+    "0 1 0 0 0 0 1 0 0 0 0 0 0 0 0 1 1 0 1 1\n"
+    "0\n"
+    "-1 -1 -1 -1 1 0 0 0\n"
+    "1 0 0 180.0 30.0 60.0 500.0 1 0 1 0 0 0 0\n\n0 0 0 0 0 0\n"
+    "180.0 30.0 1 300.0 0.1 0 0 0 0 0 0 0 0 0\n\n0 0 0 0 0 0\n\n"
+    "0 -1\n"
+    "0 0\n0 0\n0 0\n"
+    "0\n0\n0\n0\n0\n";
+
+TEST_F(ProjectFileTest, OldWeatherFilesAreOfferedOnceForConversionAndNoLeavesThemOut) {
+  std::string text = WithLandscape("Pyrvane2 Project File Version 5\nLCP\n1.2 1 0 0 800 600 220 0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n0\n"
+                                   "1\nWhole\n100000000 100000000 -100000000 -100000000\n0\n2\n");
+  text += std::string("First\n") + kVersion5Run + "Second\n" + kVersion5Run + "0 315 0.5\n";
+  std::ofstream(Path("old5.pvn"), std::ios::binary) << text;
+  messages_.Script({platform::Answer::No});
+  CPVN4Doc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(Path("old5.pvn"), [](CPVN4Doc& d, const std::string& p) {
+    return projectfile::ReadProject(d, p);
+  }));
+  ASSERT_EQ(messages_.Texts().size(), 1u) << ::testing::PrintToString(messages_.Texts());
+  EXPECT_EQ(messages_.Texts()[0].rfind("WTR and WND files are no longer supported by Pyrvane", 0), 0u);
+  EXPECT_EQ(doc.zoomFactor, 1.2);
+  ASSERT_EQ(doc.areas[0]->runs.size(), 2u);
+  for (const auto& run : doc.areas[0]->runs) {
+    EXPECT_TRUE(run->inputs.windFile.empty() && run->inputs.weatherFile.empty());
+    EXPECT_TRUE(run->inputs.useWeatherStream);
+    EXPECT_TRUE(run->fireBehaviorUpToDate);
+    EXPECT_EQ(run->mtt.ignitionSource, 0);
+    EXPECT_EQ(run->mtt.rateOfSpread, 1);
+  }
+  EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(ProjectFileTest, VersionTwoCombinedLineGivesTreatmentTheTravelTimeFlags) {
+  std::string text = WithLandscape("Pyrvane2 Project File Version 2\nLCP\n1.1 1 0 0 800 600 220 0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n0\n"
+                                   "1\nWhole\n100000000 100000000 -100000000 -100000000\n0\n1\n");
+  text +=
+      "Run\n\n\n\n\n\n\n0 1 0 0 15 5 0.2 100 0 0\n\n\n0 -1\n"
+      "0 1 0 0 0 0 1 0 0 0 0 0 0 0 0 1 1 0 1 0\n0\n"
+      // MTT settings, ROS, influence, arrival, TOM treatment, intensity, flow, major, contour,
+      // max dimension (integer), fraction, iterations
+      "2 0 0 180.0 30.0 120.0 500.0 1 0 1 1 0 1 0 1 250 0.2 3\n/ign.shp\n\n"
+      "0 0\n0 0\n0 0\n0\n0\n0\n0\n0\n";
+  std::ofstream(Path("old2.pvn"), std::ios::binary) << text;
+  CPVN4Doc doc;
+  ASSERT_TRUE(projectfile::ReadProject(doc, Path("old2.pvn"))) << ::testing::PrintToString(messages_.Texts());
+  const CRun& run = *doc.areas[0]->runs[0];
+  EXPECT_EQ(run.mtt.simulationTime, 120.0);
+  EXPECT_EQ(run.mtt.ignitionFile, "/ign.shp");
+  EXPECT_EQ(run.tom.treatments, 1);
+  EXPECT_EQ(run.tom.maxTreatmentDimension, 250.0);
+  EXPECT_DOUBLE_EQ(run.tom.treatmentFraction, 0.2);
+  EXPECT_EQ(run.tom.iterations, 3);
+  EXPECT_EQ(run.tom.rateOfSpread, 1);
+  EXPECT_EQ(run.tom.arrivalTime, 1);
+  EXPECT_EQ(run.tom.flowPaths, 1);
+  EXPECT_EQ(run.tom.arrivalContour, 1);
+  EXPECT_EQ(run.tom.nodeInfluence, 0);
+  // The file ends before its shading and view lines.
+  EXPECT_EQ(doc.mapView.scrollWidth, 0);
+}
+
+}  // namespace
