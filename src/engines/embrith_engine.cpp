@@ -72,6 +72,7 @@ struct CEmbrith::Behavior {
   int units = -1;
   double moistureHour = -1;  // the conditioned hour whose fuel moistures it burns in, -1 held moistures
   const engines::AtmEntryFiles* atm = nullptr;
+  int windGrid = -1;  // with generated winds, its grid in the run's wind series
 };
 
 CEmbrith::CEmbrith() : pyrvane_(std::make_unique<CPyrvane>()) { pyrvane_->SetUseDiskForLCP(0); }
@@ -218,6 +219,7 @@ int CEmbrith::LaunchEmbrith() {
   for (auto& g : out_) g.clear();
   perimeters_.clear();
   spots_.SetNumSpots(0);
+  winds_.Clear();
   fires_ = spotFires_ = vertices_ = 0;
   vertexSteps_ = 0;
   const int rc = [&]() -> int {
@@ -393,9 +395,51 @@ int CEmbrith::LaunchEmbrith() {
       return w;
     };
 
-    // The fire behaviour in force, recomputed when the weather changes.
+    // The fire behaviours of the latest weathers, and the one in force.
     std::vector<std::unique_ptr<Behavior>> cache;
     Behavior* now = nullptr;
+    // Generated winds: the grid the inner engine solved for a wind is kept once in the run's
+    // series, and each change of the wind the fire meets is a step of it.
+    WindChange stepWind{-1, -1, -1, -1};
+    auto keepWindGrid = [&](const WindChange& w, Behavior& b) -> int {
+      const float speed = static_cast<float>(engines::Wind20Mph(w.speed, w.units));
+      const short direction = static_cast<short>(std::lround(w.direction) % 360);
+      b.windGrid = winds_.FindGrid(speed, direction);
+      if (b.windGrid >= 0) return 1;
+      const float* sp = p.GetOutputLayer(engines::kOutWindSpeed);
+      const float* dir = p.GetOutputLayer(engines::kOutWindDir);
+      if (!sp || !dir || p.GetNumWindRows() <= 0 || p.GetNumWindCols() <= 0)
+        return Fail(kEmbrithFireBehavior, "The fire behaviour has no wind grid.");
+      if (winds_.Solved() == 0) {
+        double west = 0, south = 0;
+        p.GetWindCorners(&west, &south);
+        winds_.Begin(p.GetNumWindRows(), p.GetNumWindCols(), p.GetWindsResolution(), west, south);
+      }
+      try {
+        b.windGrid = winds_.KeepGrid(sp, dir, speed, direction);
+      } catch (const std::bad_alloc&) {
+        return Fail(kEmbrithMemory);
+      }
+      return 1;
+    };
+    auto windStep = [&](double t, const WindChange& w) {
+      if (!now || now->windGrid < 0) return;
+      if (winds_.Count() > 0 && w.speed == stepWind.speed && w.direction == stepWind.direction &&
+          w.units == stepWind.units)
+        return;
+      stepWind = w;
+      if (winds_.Count() > 0) winds_.SetEndTime(winds_.Count() - 1, t);
+      int m, d, hhmm;
+      DateOf(in_.refMinutes + t, m, d, hhmm);
+      engines::WindHour h;
+      h.dateTime = FormatC("%02d/%02d %04d", m, d, hhmm);
+      h.endTime = in_.endMinutes;
+      h.speedMph = static_cast<float>(engines::Wind20Mph(w.speed, w.units));
+      h.directionFrom = static_cast<short>(std::lround(w.direction) % 360);
+      winds_.AddStep(h, now->windGrid);
+    };
+
+    // The fire behaviour in force, recomputed when the weather changes.
     auto behaviorAt = [&](double t) -> int {
       const WindChange w = windAt(t);
       const engines::AtmEntryFiles* atm = atm_.At(t);
@@ -410,6 +454,7 @@ int CEmbrith::LaunchEmbrith() {
         }
         if (same) {
           now = b.get();
+          if (in_.generateWinds) windStep(t, w);
           return 1;
         }
       }
@@ -455,9 +500,12 @@ int CEmbrith::LaunchEmbrith() {
       b->units = w.units;
       b->atm = atm;
       b->moistureHour = hour;
+      if (in_.generateWinds)
+        if (const int kept = keepWindGrid(w, *b); kept != 1) return kept;
       if (cache.size() >= 4) cache.erase(cache.begin());
       cache.push_back(std::move(b));
       now = cache.back().get();
+      if (in_.generateWinds) windStep(t, w);
       return 1;
     };
 
@@ -616,6 +664,7 @@ int CEmbrith::LaunchEmbrith() {
   if (rc != 1) {
     arrival_.clear();
     for (auto& g : out_) g.clear();
+    winds_.Clear();
   }
   progress_.store(1.0);
   return rc;

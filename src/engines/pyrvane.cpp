@@ -25,6 +25,19 @@
 
 using namespace engines;
 
+namespace engines {
+
+double Wind20Mph(double speed, int units) {
+  switch (units) {
+    case 1: return speed / 1.609344 / 1.15;
+    case 2: return speed * 3600.0 / 1609.344 / 1.15;
+    case 3: return speed / 88.0;
+    default: return speed;
+  }
+}
+
+}  // namespace engines
+
 namespace {
 
 constexpr float kNoData = -9999.0f;
@@ -59,16 +72,6 @@ double SlopeDegrees(int code, double v) { return code == 1 ? std::atan(v / 100.0
 double AzimuthOf(int code, int v) {
   if (code == 0 && v == 25) return 0;
   return landscape::AspectToAzimuth(code, v);
-}
-
-// 20-ft wind in mph from the units of the inputs file.
-double Wind20Mph(double speed, int units) {
-  switch (units) {
-    case 1: return speed / 1.609344 / 1.15;
-    case 2: return speed * 3600.0 / 1609.344 / 1.15;
-    case 3: return speed / 88.0;
-    default: return speed;
-  }
 }
 
 bool Burnable(int fm) { return fm > 0 && fm <= 256 && !(fm >= 90 && fm <= 99); }

@@ -18,6 +18,10 @@ namespace engines {
 struct RunData;
 struct ConditioningResult;
 
+// 20-ft wind in mph from a speed in the inputs file's units (0 mph, 1 km/h and 2 m/s at 10 m,
+// 3 ft/min).
+double Wind20Mph(double speed, int units);
+
 using platform::AllocateGridMemory;
 using platform::GridMemoryFree;
 

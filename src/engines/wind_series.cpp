@@ -6,38 +6,27 @@
 
 namespace engines {
 
-void WindSeries::Reset(const WindTerrain& terrain, double xll, double yll, int speedBin, int directionBin,
-                       int threads) {
-  terrain_ = terrain;
+void WindSeries::Begin(int rows, int columns, double cell, double xll, double yll) {
+  rows_ = rows;
+  cols_ = columns;
+  cell_ = cell;
   xll_ = xll;
   yll_ = yll;
-  speedBin_ = speedBin;
-  directionBin_ = directionBin;
-  threads_ = threads;
   grids_.clear();
   steps_.clear();
 }
 
-WindStatus WindSeries::Add(const WindHour& hour, const std::atomic<bool>& cancel) {
-  for (std::size_t g = 0; g < grids_.size(); ++g) {
-    const Grid& e = *grids_[g];
-    const double turn = std::fabs(std::fmod(hour.directionFrom - e.inputDirection + 540.0, 360.0) - 180.0);
-    if (std::fabs(hour.speedMph - e.inputSpeed) <= speedBin_ && turn <= directionBin_) {
-      steps_.push_back({hour, static_cast<int>(g)});
-      return kWindOk;
-    }
-  }
-  WindSettings s;
-  s.speedMph = hour.speedMph;
-  s.directionFrom = hour.directionFrom;
-  s.threads = threads_;
-  TerrainWindModel model;
-  const WindStatus st = model.Solve(terrain_, s, cancel, nullptr);
-  if (st != kWindOk) return st;
+int WindSeries::FindGrid(float inputSpeed, short inputDirection) const {
+  for (std::size_t g = 0; g < grids_.size(); ++g)
+    if (grids_[g]->inputSpeed == inputSpeed && grids_[g]->inputDirection == inputDirection) return static_cast<int>(g);
+  return -1;
+}
+
+int WindSeries::KeepGrid(const float* speedMph, const float* directionFrom, float inputSpeed, short inputDirection) {
   auto grid = std::make_unique<Grid>();
-  const int rows = terrain_.rows, cols = terrain_.cols;
-  grid->inputSpeed = hour.speedMph;
-  grid->inputDirection = hour.directionFrom;
+  const int rows = rows_, cols = cols_;
+  grid->inputSpeed = inputSpeed;
+  grid->inputDirection = inputDirection;
   grid->speed.resize(static_cast<std::size_t>(rows) * cols);
   grid->direction.resize(grid->speed.size());
   // The engine's rows run from the south.
@@ -45,16 +34,24 @@ WindStatus WindSeries::Add(const WindHour& hour, const std::atomic<bool>& cancel
     for (int c = 0; c < cols; ++c) {
       const std::size_t from = static_cast<std::size_t>(r) * cols + c;
       const std::size_t to = static_cast<std::size_t>(rows - 1 - r) * cols + c;
-      grid->speed[to] = model.SpeedMph()[from];
-      grid->direction[to] = static_cast<short>(std::lround(model.DirectionFrom()[from]) % 360);
+      grid->speed[to] = speedMph[from];
+      grid->direction[to] = static_cast<short>(std::lround(directionFrom[from]) % 360);
     }
   for (int r = 0; r < rows; ++r) {
     grid->speedRows.push_back(grid->speed.data() + static_cast<std::size_t>(r) * cols);
     grid->directionRows.push_back(grid->direction.data() + static_cast<std::size_t>(r) * cols);
   }
   grids_.push_back(std::move(grid));
-  steps_.push_back({hour, static_cast<int>(grids_.size() - 1)});
-  return kWindOk;
+  return static_cast<int>(grids_.size() - 1);
+}
+
+void WindSeries::AddStep(const WindHour& hour, int grid) {
+  if (grid < 0 || grid >= Solved()) return;
+  steps_.push_back({hour, grid});
+}
+
+void WindSeries::SetEndTime(int step, double endTime) {
+  if (step >= 0 && step < Count()) steps_[static_cast<std::size_t>(step)].hour.endTime = endTime;
 }
 
 float** WindSeries::SpeedRows(int i) {

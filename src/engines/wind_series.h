@@ -1,12 +1,9 @@
 #pragma once
-// The gridded winds of a fire-growth run: one grid per weather hour, an earlier hour's grid
-// reused when the hour's wind lies within the run's speed and direction bins of it.
-#include <atomic>
+// The gridded winds of a fire-growth run: the wind grids the fire-behaviour engine solved, and
+// the steps of the run that used them (several steps may share a grid).
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engines/wind_model.h"
 
 namespace engines {
 
@@ -19,16 +16,24 @@ struct WindHour {
 
 class WindSeries {
  public:
-  // Starts an empty series over the terrain; the lower-left corner is in map units.
-  void Reset(const WindTerrain& terrain, double xll, double yll, int speedBin, int directionBin, int threads);
-  // Adds the hour, solving a new grid only when no earlier one lies within the bins.
-  WindStatus Add(const WindHour& hour, const std::atomic<bool>& cancel);
+  // An empty series of rows x columns cells of `cell` map units; lower-left corner in map units.
+  void Begin(int rows, int columns, double cell, double xll, double yll);
+  void Clear() { Begin(0, 0, 0, 0, 0); }
+  // The grid solved for exactly this wind, or -1.
+  int FindGrid(float inputSpeed, short inputDirection) const;
+  // Keeps a solved grid given row 0 north (rows x columns values each); its index.
+  int KeepGrid(const float* speedMph, const float* directionFrom, float inputSpeed, short inputDirection);
+  // A step of the run that used grid `grid`.
+  void AddStep(const WindHour& hour, int grid);
+  void SetEndTime(int step, double endTime);
+  // The grid of step i, -1 outside the series.
+  int GridOfStep(int i) const { return i >= 0 && i < Count() ? steps_[static_cast<std::size_t>(i)].grid : -1; }
 
   int Count() const { return static_cast<int>(steps_.size()); }
   int Solved() const { return static_cast<int>(grids_.size()); }
-  int Rows() const { return terrain_.rows; }
-  int Columns() const { return terrain_.cols; }
-  double Resolution() const { return terrain_.cell; }
+  int Rows() const { return rows_; }
+  int Columns() const { return cols_; }
+  double Resolution() const { return cell_; }
   double XLL() const { return xll_; }
   double YLL() const { return yll_; }
   // Row pointers of step i, row 0 the southern row; null outside the series.
@@ -51,9 +56,8 @@ class WindSeries {
     WindHour hour;
     int grid = 0;
   };
-  WindTerrain terrain_;
-  double xll_ = 0, yll_ = 0;
-  int speedBin_ = 0, directionBin_ = 0, threads_ = 1;
+  int rows_ = 0, cols_ = 0;
+  double cell_ = 0, xll_ = 0, yll_ = 0;
   std::vector<std::unique_ptr<Grid>> grids_;
   std::vector<Step> steps_;
 };

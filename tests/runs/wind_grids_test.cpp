@@ -1,5 +1,5 @@
-// A fire-growth run's gridded-wind layer set: the engine's series with grids reused within the
-// bins, copied into the run, saved as a GeoTIFF with its description and read back.
+// A fire-growth run's gridded-wind layer set: the engine's series with grids shared between
+// steps, copied into the run, saved as a GeoTIFF with its description and read back.
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engines/embrith_engine.h"
+#include "engines/wind_model.h"
 #include "runs/wind_grids.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,8 @@ struct Folder {
   std::string operator/(const std::string& name) const { return (dir / name).string(); }
 };
 
-// Four weather hours over a hill: the second lies within the bins of the first.
+// Four weather hours over a hill, each grid solved by the wind model; the second hour uses
+// the first hour's grid, as the engine does for an hour within the bins of a solved one.
 void FillSeries(CEmbrith& e) {
   engines::WindTerrain t;
   t.rows = 6;
@@ -33,11 +35,23 @@ void FillSeries(CEmbrith& e) {
       t.elevation.push_back(1000 + 150 * std::exp(-((c - 4) * (c - 4) + (r - 2) * (r - 2)) / 4.0));
       t.vegetation.push_back(1.0);
     }
-  e.GustforgeSeries().Reset(t, 5000, 7000, 2, 5, 2);
+  engines::WindSeries& series = e.GustforgeSeries();
+  series.Begin(t.rows, t.cols, t.cell, 5000, 7000);
   std::atomic<bool> cancel{false};
   const engines::WindHour hours[] = {{"07/15 1300", 60, 10, 270}, {"07/15 1400", 120, 11, 273},
                                      {"07/15 1500", 180, 15, 270}, {"07/15 1600", 240, 10, 300}};
-  for (const auto& h : hours) ASSERT_EQ(e.GustforgeSeries().Add(h, cancel), engines::kWindOk);
+  for (const auto& h : hours) {
+    int grid = &h == &hours[1] ? 0 : -1;
+    if (grid < 0) {
+      engines::WindSettings s;
+      s.speedMph = h.speedMph;
+      s.directionFrom = h.directionFrom;
+      engines::TerrainWindModel model;
+      ASSERT_EQ(model.Solve(t, s, cancel, nullptr), engines::kWindOk);
+      grid = series.KeepGrid(model.SpeedMph().data(), model.DirectionFrom().data(), h.speedMph, h.directionFrom);
+    }
+    series.AddStep(h, grid);
+  }
 }
 
 std::string Python(const std::string& code) {
@@ -53,7 +67,7 @@ std::string Python(const std::string& code) {
 
 }  // namespace
 
-TEST(WindGrids, EngineSeriesReusesGridsWithinTheBinsAndStoresRowsNorthFirst) {
+TEST(WindGrids, EngineSeriesSharesGridsBetweenStepsAndStoresRowsNorthFirst) {
   CEmbrith e;
   FillSeries(e);
   EXPECT_EQ(e.GetNumGustforgeGrids(), 4);
