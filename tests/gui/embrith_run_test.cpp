@@ -1,7 +1,8 @@
 // A fire-growth run as a user makes one on the sample landscape: New Embrith Run, the four
 // pages with a drawn ignition, the status line following what is missing, values the pages
 // refuse, the wind sources, the progress dialog with the monitor's counts (cancelled once,
-// then run to its end), and the perimeters, spots, grids and fire growth report under the run.
+// then run to its end), and the perimeters, spots, grids and fire growth report under the run;
+// a run with generated winds keeps its wind grids, draws, saves and exports them.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -12,26 +13,36 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 
 #include "app/command_rules.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/project_window.h"
+#include "engines/pyrvane.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
+#include "platform/numbers.h"
 #include "program_fixture.h"
 #include "project/document.h"
+#include "project/project_file.h"
 #include "project/work_area.h"
+#include "run_window_fixture.h"
 #include "runs/run.h"
 #include "runs/ui/embrith_perimeters_dialog.h"
 #include "runs/ui/embrith_sheet.h"
-#include "run_window_fixture.h"
+#include "runs/ui/wind_grid_dialog.h"
 #include "runs_gui_support.h"
 #include "themes/theme.h"
 #include "themes/ui/theme_commands.h"
 #include "themes/vector_theme.h"
+#include "themes/wind_vector_theme.h"
+#include "views/kmz_export.h"
+#include "views/ui/project_tree.h"
 #include "views/view_commands.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +71,226 @@ std::string TwoDayStream() {
   return s;
 }
 
+// A day of hourly weather: a south-west wind until noon, then a stronger west wind.
+std::string WindShiftStream() {
+  std::string s = "RAWS_ELEVATION: 2100\nRAWS_UNITS: English\nRAWS: 24\n";
+  for (int h = 0; h < 24; ++h)
+    s += "2011 8 7 " + std::to_string(h * 100) + (h < 12 ? " 85 15 0.00 10 225 0\n" : " 85 15 0.00 20 270 0\n");
+  return s;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// The tree item of a run's overlay.
+wxTreeItemId RunOverlayItem(views::ui::CPVN4View& tree, const void* theme) {
+  std::function<wxTreeItemId(wxTreeItemId)> find = [&](wxTreeItemId item) -> wxTreeItemId {
+    const views::ui::CTreeItem* d = tree.Data(item);
+    const views::ui::CTreeItem* parent = tree.Data(tree.GetItemParent(item));
+    if (d && d->windVector == theme && parent && parent->type == views::ui::kTreeRun) return item;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = tree.GetFirstChild(item, cookie); c.IsOk(); c = tree.GetNextChild(item, cookie))
+      if (const wxTreeItemId found = find(c); found.IsOk()) return found;
+    return wxTreeItemId();
+  };
+  return find(tree.GetRootItem());
+}
+
 }  // namespace
+
+TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
+  MainFrame* frame = Start({});
+  ASSERT_TRUE(frame);
+  CPVN4Doc* doc = OpenSample(frame);
+  ASSERT_TRUE(doc->IsLandscapeLoaded());
+  // A small area round the ignition keeps the wind solves short.
+  CPyrvane2WorkArea* area = doc->CreateWorkArea(4510200, 615000, 4509000, 613800, "Winds");
+  ASSERT_TRUE(area);
+  ASSERT_EQ(doc->currentArea, area);
+  const std::string wxs = (folder / "shift.wxs").string();
+  std::ofstream(wxs, std::ios::binary) << WindShiftStream();
+  const std::string drawn = (folder / "winds_ignition.shp").string();
+  ASSERT_TRUE(doc->ChooseShapeKind(6));
+  doc->shapeInProgress = {{614340, 4509540}, {614460, 4509540}, {614460, 4509660}, {614340, 4509660}};
+  doc->FinishShape();
+
+  WhenShown(" Embrith Run : New Embrith Run", [&](wxDialog* d) {
+    auto* sheet = dynamic_cast<CEmbrithRunSheet*>(d);
+    ASSERT_TRUE(sheet);
+    sheet->timing = {std::chrono::milliseconds(1), std::chrono::milliseconds(300)};
+    OpenFms(sheet->inputsPage, runs::ui::CEmbrithFbInputsPage::kOpenFms);
+    Use(sheet->inputsPage->windRadios[1]);  // Generate Gridded Wind From Weather Inputs
+    WhenShown("Embrith Gustforge Options", [](wxDialog* options) {
+      auto* g = dynamic_cast<runs::ui::CWindGridDialog*>(options);
+      ASSERT_TRUE(g);
+      g->resolutionEdit->SetValue("120");
+      Use(g->FindWindow(wxID_OK));
+    });
+    Use(sheet->inputsPage->gustforge);
+    sheet->SelectPage(1);
+    CEmbrithWxBpPage* stream = sheet->streamPage;
+    dialogs_->AnswerOpenFile(wxs);
+    WhenShown("Edit WXS File: " + wxs, [](wxDialog* editor) { editor->EndModal(wxID_CANCEL); });
+    stream->menuChooser = [](int) { return static_cast<int>(CEmbrithWxBpPage::kOpenWxs); };
+    Use(stream->wxsButton);
+    Use(stream->addButton);
+    stream->grid.SetCellText(2, 0, "10");
+    stream->grid.SetCellText(3, 0, "14");
+    sheet->SelectPage(2);
+    CEmbrithPage* model = sheet->modelPage;
+    dialogs_->AnswerSaveFile(drawn);
+    model->menuChooser = [](int) { return static_cast<int>(CEmbrithPage::kLoadCurrentShape); };
+    Use(model->ignitionButton);
+    runs_gui::Choose(model->crownCombo, 0);
+    sheet->SelectPage(3);
+    for (int id : {1366, 1054}) Use(sheet->outputsPage->FindWindow(id));  // arrival time, wind vectors
+    Use(sheet->applyButton);
+    const std::vector<std::string> finished = LaunchAndWatch(sheet, false, "Embrith Progress...");
+    ASSERT_FALSE(finished.empty());
+    EXPECT_EQ(finished.back().rfind("Execution complete. Run time: ", 0), 0u) << finished.back();
+    Use(sheet->FindWindow(wxID_OK));
+  });
+  program_test::Command(frame, cmd::kNewEmbrithRun);
+  EXPECT_TRUE(messages_->Texts().empty()) << messages_->Texts().front();
+  ASSERT_EQ(area->runs.size(), 1u);
+  CRun& run = *area->runs[0];
+  ASSERT_EQ(run.inputs.windType, 4);
+  ASSERT_EQ(run.inputs.griddedWindsResolution, 120);
+
+  // One step per wind the fire met: the morning's from the burn period's start, the
+  // afternoon's from noon; each grid the wind model's for that wind over the area.
+  const runs::WindGridSet& set = run.windGrids;
+  ASSERT_EQ(set.count, 2);
+  EXPECT_EQ(set.dateTimes, (std::vector<std::string>{"08/07 1000", "08/07 1200"}));
+  EXPECT_EQ(set.endTimes, (std::vector<double>{120, 240}));
+  EXPECT_EQ(set.inputSpeeds, (std::vector<float>{10, 20}));
+  EXPECT_EQ(set.inputDirections, (std::vector<std::int16_t>{225, 270}));
+  EXPECT_EQ(set.inputSpeedUnits, (std::vector<std::string>{"mph", "mph"}));
+  const int resolution = run.inputs.griddedWindsResolution;
+  EXPECT_DOUBLE_EQ(set.cellSize, resolution);
+  EXPECT_DOUBLE_EQ(set.xll, area->west);
+  EXPECT_NEAR(set.yll + set.rows * set.cellSize, area->north, 1e-6);
+  for (int i = 0; i < set.count; ++i) {
+    CPyrvane wind;
+    ASSERT_EQ(wind.SetLandscapeFile(program_test::SampleLcp().c_str()), 1);
+    wind.SetAnalysisArea(area->east, area->west, area->north, area->south);
+    const std::string inputs = "Pyrvane-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: 1\n0 3 4 5 40 60\n\n" +
+                               platform::FormatC("WIND_SPEED: %g\nWIND_DIRECTION: %d\n", set.inputSpeeds[i],
+                                                 set.inputDirections[i]) +
+                               "WIND_SPEED_UNITS: 0\nCROWN_FIRE_METHOD: Hallett\nGRIDDED_WINDS_GENERATE: Yes\n" +
+                               platform::FormatC("GRIDDED_WINDS_RESOLUTION: %d\n", resolution) +
+                               "#SELECTED PYRVANE OUTPUTS\nFLAMELENGTH:\n#END SELECTED PYRVANE OUTPUTS\n";
+    ASSERT_EQ(wind.CommandTextLoad(inputs), 1) << wind.CommandFileError(0);
+    ASSERT_EQ(wind.LaunchPyrvane(0), 1);
+    ASSERT_EQ(wind.GetNumWindRows(), set.rows);
+    ASSERT_EQ(wind.GetNumWindCols(), set.columns);
+    const float* speed = wind.GetOutputLayer(engines::kOutWindSpeed);
+    const float* direction = wind.GetOutputLayer(engines::kOutWindDir);
+    ASSERT_TRUE(speed && direction);
+    int differ = 0;
+    for (std::size_t c = 0; c < set.speed[i].size(); ++c)
+      differ += set.speed[i][c] != speed[c] || set.direction[i][c] != std::lround(direction[c]) % 360;
+    EXPECT_EQ(differ, 0) << "step " << i;
+  }
+  EXPECT_NE(set.speed[0], set.speed[1]);
+
+  // The arrows: on the map, under the run, with a legend, and in the run's KMZ.
+  ASSERT_NE(run.embrithWindVectors, nullptr);
+  EXPECT_EQ(run.embrithWindVectors->name, "Embrith Wind Vectors");
+  EXPECT_GT(run.embrithWindVectors->count, 0);
+  EXPECT_TRUE(std::any_of(doc->drawPriority.begin(), doc->drawPriority.end(),
+                          [&](const CVectorThemeItem& i) { return i.windVectorTheme == run.embrithWindVectors; }));
+  EXPECT_NE(doc->FindWindVectorLegend(run.embrithWindVectors), nullptr);
+  views::ui::CPVN4View* tree = views::ui::FindTreeView(doc);
+  ASSERT_TRUE(tree);
+  const wxTreeItemId arrows = RunOverlayItem(*tree, run.embrithWindVectors);
+  ASSERT_TRUE(arrows.IsOk());
+  const std::string kmz = (folder / "winds.kmz").string();
+  std::string error;
+  ASSERT_TRUE(views::WriteRunKmz(*doc, run, kmz, error)) << error;
+  EXPECT_EQ(Shell(std::string(PV_PYTHON) + " -c \"import zipfile; print('Embrith Wind Vectors' in zipfile.ZipFile('" +
+                  kmz + "').read('doc.kml').decode())\""),
+            "True\n");
+
+  // Saved with the project: GDAL reads the archive's GeoTIFF bands as the grids in memory
+  // (speeds in mph), and the project opens and saves again to the same bytes.
+  const std::string a = (folder / "winds_a.pvn").string(), b = (folder / "winds_b.pvn").string();
+  ASSERT_TRUE(projectfile::SaveProject(*doc, a)) << ::testing::PrintToString(messages_->Texts());
+  const std::string pzpA = (folder / "winds_a.pzp").string(), pzpB = (folder / "winds_b.pzp").string();
+  const std::string bands = Shell(
+      std::string(PV_PYTHON) +
+      " -c \"import zipfile; from osgeo import gdal; z = zipfile.ZipFile('" + pzpA +
+      "'); t = [n for n in z.namelist() if n.endswith('.tif')][0]; open('" + (folder / "archived.tif").string() +
+      "', 'wb').write(z.read(t)); d = gdal.Open('" + (folder / "archived.tif").string() +
+      "'); print(d.RasterCount, d.RasterYSize, d.RasterXSize); "
+      "[print(' '.join('%.9g' % v for v in d.GetRasterBand(k).ReadAsArray().ravel())) for k in range(1, d.RasterCount + 1)]\"");
+  std::istringstream in(bands);
+  int count = 0, rows = 0, columns = 0;
+  in >> count >> rows >> columns;
+  ASSERT_EQ(count, 2 * set.count) << bands.substr(0, 300);
+  ASSERT_EQ(rows, set.rows);
+  ASSERT_EQ(columns, set.columns);
+  for (int k = 0; k < count; ++k) {
+    int differ = 0;
+    for (std::size_t c = 0; c < set.speed[0].size(); ++c) {
+      float v = 0;
+      in >> v;
+      differ += k % 2 == 0 ? v != set.speed[k / 2][c] : v != set.direction[k / 2][c];
+    }
+    EXPECT_EQ(differ, 0) << "band " << k + 1;
+  }
+  CPVN4Doc reopened;
+  ASSERT_TRUE(projectfile::ReadProject(reopened, a)) << ::testing::PrintToString(messages_->Texts());
+  const CRun& back = *reopened.areas.at(1)->runs.at(0);
+  EXPECT_EQ(back.windGrids.speed, set.speed);
+  EXPECT_EQ(back.windGrids.direction, set.direction);
+  ASSERT_NE(back.embrithWindVectors, nullptr);
+  EXPECT_EQ(back.embrithWindVectors->count, run.embrithWindVectors->count);
+  ASSERT_TRUE(projectfile::SaveProject(reopened, b));
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(fa), {}) == std::string(std::istreambuf_iterator<char>(fb), {}));
+  EXPECT_EQ(Shell(std::string(PV_PYTHON) + " -c \"import zipfile; a = zipfile.ZipFile('" + pzpA +
+                  "'); b = zipfile.ZipFile('" + pzpB +
+                  "'); print(a.namelist() == b.namelist() and all(a.read(n) == b.read(n) for n in a.namelist()))\""),
+            "True\n");
+
+  // Save Source Grids As on the arrows' menu writes the GeoTIFF and its description; a file
+  // that cannot be written is said.
+  const std::string tif = (folder / "source.tif").string(), xml = (folder / "source.xml").string();
+  std::filesystem::remove(tif);
+  std::filesystem::remove(xml);
+  auto saveSourceGrids = [&](const std::string& path) {
+    tree->EnsureVisible(arrows);
+    wxRect r;
+    ASSERT_TRUE(tree->GetBoundingRect(arrows, r, true));
+    bool offered = false;
+    tree->SetMenuChooser([&](wxMenu& menu, wxPoint) {
+      const wxMenuItem* item = menu.FindItem(app::MenuIdFor(themes::ui::kCmdSaveSourceGrids));
+      offered = item && item->IsEnabled();
+      return themes::ui::kCmdSaveSourceGrids;
+    });
+    dialogs_->AnswerSaveFile(path);
+    tree->ShowContextMenu(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+    EXPECT_TRUE(offered);
+  };
+  saveSourceGrids(tif);
+  EXPECT_TRUE(messages_->Texts().empty()) << messages_->Texts().front();
+  const std::string info = Shell("gdalinfo " + tif + " 2>&1");
+  EXPECT_NE(info.find("Band 4 Block="), std::string::npos) << info.substr(0, 400);
+  EXPECT_NE(info.find("Description = Wind Direction"), std::string::npos);
+  EXPECT_EQ(std::system(("xmllint --noout " + xml).c_str()), 0);
+  saveSourceGrids((folder / "no such folder" / "source.tif").string());
+  ASSERT_EQ(messages_->Texts().size(), 1u);
+  EXPECT_EQ(messages_->Texts()[0].rfind("The gridded winds of the run " + run.name + " could not be saved: ", 0), 0u)
+      << messages_->Texts()[0];
+}
 
 TEST_F(EmbrithRunWindow, GrowsAFireFromTheSheetAndShowsItsOutputs) {
   MainFrame* frame = Start({});

@@ -52,10 +52,6 @@ const DisabledItem kDisabled[] = {
     {c::kPrint, "Print: nothing prints"},
     {v::kOpenLandscape, "Open Landscape: the project already has its landscape"},
     {v::kReloadLandscape, "Reload Landscape: no edit rule has changed the landscape"},
-    // The map's identify menu.
-    // The tree's menus.
-    {32934, "Save As (arrow theme): the walked arrows were read from points; only a run's are saved"},
-    {32966, "Save Source Grids As: only fire-growth runs have source grids"},
 };
 
 bool ListedDisabled(int command) {
@@ -338,6 +334,41 @@ TEST_F(WindowWalk, EveryEntryOfTheTreesContextMenusDoesSomethingOrIsDisabled) {
   ASSERT_TRUE(run->windVectors->CreateWindVectors(aspect, aspect));
   run->windVectors->name = "Wind Vectors";
   run->host->AdoptWindVectorTheme(run->windVectors);
+  // A fire-growth run holding one step of gridded winds, with its wind and spread arrows.
+  CRun* growth = runs::NewEmbrithRun(*doc_);
+  ASSERT_TRUE(growth);
+  growth->inputs.windType = 4;
+  const CPyrvane2WorkArea& area = *doc_->DefaultArea();
+  runs::WindGridSet& winds = growth->windGrids;
+  winds.Allocate(1, 2, 2);
+  winds.cellSize = (area.east - area.west) / 2;
+  winds.xll = area.west;
+  winds.yll = area.south;
+  winds.speed[0] = {5, 6, 7, 8};
+  winds.direction[0] = {90, 180, 270, 0};
+  winds.dateTimes[0] = "08/07 1000";
+  winds.endTimes[0] = 480;
+  winds.inputSpeedUnits[0] = "mph";
+  const float minutes[4] = {10, 20, 30, 40};
+  auto arrival = std::make_unique<CTheme>();
+  ASSERT_EQ(arrival->CreateFromFloats("Embrith Arrival Time", area.south, area.west, (area.east - area.west) / 2,
+                                      (area.north - area.south) / 2, 2, 2, -9999, minutes, 0, 37), 1);
+  runs::AddThemeWithLegend(*growth, std::move(arrival));
+  ASSERT_TRUE(runs::ReplaceArrowTheme(*growth, growth->embrithWindVectors, 0, "Embrith Wind Vectors",
+                                      [&](CWindVectorTheme& t) { return runs::CreateFromRunWinds(t, *growth); }));
+  ASSERT_TRUE(runs::ReplaceArrowTheme(*growth, growth->embrithSpreadVectors, 1, "Embrith Spread Vectors",
+                                      [&](CWindVectorTheme& t) {
+                                        return t.CreateWindVectorsReversed(aspect, growth->outputThemes[0].get());
+                                      }));
+  // A perimeter theme and an arrival contour under the run.
+  auto perimeters = std::make_unique<CVectorTheme>();
+  perimeters->CreateFromLineList("walk perimeters", area.east, area.west, area.south, area.north,
+                                 {{area.west, area.south, area.east, area.north}});
+  perimeters->hasPerimeterAttributes = true;
+  growth->embrithPerimeters = growth->host->AdoptVectorTheme(std::move(perimeters));
+  auto contour = MakeOwnedTheme(new CContourTheme);
+  ASSERT_TRUE(contour->Create(doc_->GetThemeByLayerType(0), 200, nullptr, nullptr));
+  growth->arrivalContour = growth->host->AdoptContourTheme(contour.release());
   // Arrows read from points, so the Wind Vectors folder has something to delete.
   auto points = MakeOwnedTheme(new CWindVectorTheme);
   points->name = "walk points";
@@ -379,14 +410,57 @@ TEST_F(WindowWalk, EveryEntryOfTheTreesContextMenusDoesSomethingOrIsDisabled) {
                    views::ui::kTreeRun, views::ui::kTreeRunLog, views::ui::kTreeAreaTheme,
                    views::ui::kTreeVectorFolder, views::ui::kTreeVectorTheme, views::ui::kTreeContourFolder,
                    views::ui::kTreeContour, views::ui::kTreeGridFolder, views::ui::kTreeGridTheme,
-                   views::ui::kTreeRunTheme})
+                   views::ui::kTreeRunTheme, views::ui::kTreeWindVector})
     ASSERT_TRUE(byType.count(type)) << "no item of type " << type;
+  // The item of an overlay under a run.
+  auto overlayItem = [&](const void* theme) {
+    std::function<wxTreeItemId(wxTreeItemId)> find = [&](wxTreeItemId item) -> wxTreeItemId {
+      const views::ui::CTreeItem* d = tree->Data(item);
+      const views::ui::CTreeItem* parent = tree->Data(tree->GetItemParent(item));
+      if (d && parent && parent->type == views::ui::kTreeRun &&
+          (d->windVector == theme || d->vector == theme || d->contour == theme))
+        return item;
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId ch = tree->GetFirstChild(item, cookie); ch.IsOk(); ch = tree->GetNextChild(item, cookie))
+        if (const wxTreeItemId found = find(ch); found.IsOk()) return found;
+      return wxTreeItemId();
+    };
+    return find(tree->GetRootItem());
+  };
+
+  // The items walked: the first of each type, in tree order, then a run's overlays. The
+  // entries disabled on each, with the reason; every other entry must do something.
+  struct Walked {
+    std::string what;
+    std::function<wxTreeItemId()> item;
+    std::map<int, std::string> disabled;
+  };
+  std::vector<Walked> items;
+  for (const auto& [type, first] : std::map<int, wxTreeItemId>(byType)) {
+    Walked w{"tree item " + std::to_string(type), [&byType, type = type] { return byType.at(type); }, {}};
+    if (type == views::ui::kTreeVectorTheme) w.disabled = {{32951, "Create Raster Theme: a line theme"}};
+    if (type == views::ui::kTreeWindVector)
+      w.disabled = {{32934, "Save As: arrows read from points"}, {32966, "Save Source Grids As: not a run's arrows"}};
+    items.push_back(std::move(w));
+  }
+  const std::string runArrows = "Delete: a run's arrows go with the run";
+  items.push_back({"the run's wind arrows", [&] { return overlayItem(run->windVectors); },
+                   {{32918, runArrows}, {32966, "Save Source Grids As: not a fire-growth run"}}});
+  items.push_back({"the fire-growth run's wind arrows", [&] { return overlayItem(growth->embrithWindVectors); },
+                   {{32918, runArrows}}});
+  items.push_back({"the fire-growth run's spread arrows", [&] { return overlayItem(growth->embrithSpreadVectors); },
+                   {{32918, runArrows}, {32966, "Save Source Grids As: spread arrows"}}});
+  items.push_back({"the fire-growth run's perimeters", [&] { return overlayItem(growth->embrithPerimeters); },
+                   {{32826, "Delete: a run's overlay"}, {32951, "Create Raster Theme: perimeters"}}});
+  items.push_back({"the fire-growth run's arrival contour", [&] { return overlayItem(growth->arrivalContour); },
+                   {{32844, "Delete: a run's overlay"}}});
 
   // Opens the item's menu; `choose` sees its entries and answers.
-  auto openMenu = [&](int type, const std::function<int(wxMenu&)>& choose) {
+  auto openMenu = [&](const Walked& w, const std::function<int(wxMenu&)>& choose) {
     visit(tree->GetRootItem());
     tree->ExpandEverything();
-    const wxTreeItemId item = byType.at(type);
+    const wxTreeItemId item = w.item();
+    ASSERT_TRUE(item.IsOk()) << w.what;
     tree->EnsureVisible(item);
     wxRect r;
     ASSERT_TRUE(tree->GetBoundingRect(item, r, true));
@@ -394,23 +468,27 @@ TEST_F(WindowWalk, EveryEntryOfTheTreesContextMenusDoesSomethingOrIsDisabled) {
     tree->ShowContextMenu(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
   };
   int walked = 0;
-  for (const auto& [type, first] : std::map<int, wxTreeItemId>(byType)) {
+  bool savedSourceGrids = false;
+  for (const Walked& w : items) {
     std::vector<std::pair<int, std::string>> entries;
-    openMenu(type, [&](wxMenu& menu) {
+    openMenu(w, [&](wxMenu& menu) {
       for (const wxMenuItem* i : menu.GetMenuItems()) {
         if (i->IsSeparator()) continue;
         const int command = app::CommandForMenuId(i->GetId());
-        const std::string label = "tree item " + std::to_string(type) + " > " + i->GetItemLabelText().utf8_string();
-        EXPECT_EQ(i->IsEnabled(), !ListedDisabled(command)) << label;
+        const std::string label = w.what + " > " + i->GetItemLabelText().utf8_string();
+        const auto off = w.disabled.find(command);
+        EXPECT_EQ(i->IsEnabled(), off == w.disabled.end() && !ListedDisabled(command))
+            << label << (off == w.disabled.end() ? std::string() : " (" + off->second + ")");
         if (i->IsEnabled()) entries.emplace_back(command, label);
       }
       return 0;
     });
     for (const auto& [command, label] : entries) {
+      savedSourceGrids |= command == 32966;
       const std::set<wxWindow*> windows = ShownWindows();
       std::string before;
       ExpectVisible(label, [&] {
-        openMenu(type, [&](wxMenu&) {
+        openMenu(w, [&](wxMenu&) {
           before = Seen();  // after the click chose the item for the map
           closer_.Arm();
           return command;
@@ -421,6 +499,7 @@ TEST_F(WindowWalk, EveryEntryOfTheTreesContextMenusDoesSomethingOrIsDisabled) {
     }
   }
   EXPECT_GT(walked, 8);
+  EXPECT_TRUE(savedSourceGrids);
 }
 
 TEST_F(WindowWalk, EveryEntryOfTheMapsContextMenusDoesSomethingOrIsDisabled) {

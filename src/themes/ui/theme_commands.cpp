@@ -13,7 +13,9 @@
 #include "app/layer_types.h"
 #include "project/document.h"
 #include "project/work_area.h"
+#include "runs/run.h"
 #include "runs/ui/embrith_perimeters_dialog.h"
+#include "runs/wind_grids.h"
 #include "themes/contour_theme.h"
 #include "themes/theme.h"
 #include "themes/ui/overlay_dialogs.h"
@@ -55,6 +57,25 @@ std::optional<std::string> AskShapefileToOpen() {
     return std::nullopt;
   }
   return path;
+}
+
+// The run's gridded-wind layer set as a GeoTIFF where the user says, with its description
+// beside it under the same name (winds.tif, winds.xml); speeds in the arrows' display units.
+void SaveSourceGrids(CRun& run, CPVN4Doc& doc, const CWindVectorTheme& arrows) {
+  platform::FileDialogOptions o;
+  o.filter = "GeoTIFF Files (*.tif)|*.tif||";
+  o.defaultExt = "tif";
+  o.overwritePrompt = true;
+  const std::optional<std::string> tif = platform::CurrentDialogs().ChooseSaveFile(o);
+  if (!tif) return;
+  const std::string xml = platform::ReplaceExtension(*tif, ".xml");
+  const CWVLegendData* legend = doc.FindWindVectorLegend(&arrows);
+  std::string why;
+  wxBusyCursor wait;
+  if (runs::SaveWindGrids(run.windGrids, doc.landscape.path, *tif, xml, legend ? legend->units : 0,
+                          legend ? legend->decimals : 2, &why) != 1)
+    platform::Tell("The gridded winds of the run " + run.name + " could not be saved: " +
+                   (why.empty() ? "Error: Could not write " + *tif : why));
 }
 
 // A run whose output this is lets go of it first, so no run keeps a deleted theme.
@@ -209,6 +230,10 @@ bool ThemeTreeCommand(wxWindow* parent, int command, CPVN4Doc& doc, const Overla
           if (!t.SaveShapefile(*path, Projection(doc), doc.FindWindVectorLegend(&t), &error))
             platform::Tell(error.empty() ? "Error: Could not write " + *path : error);
         }
+        return true;
+      case kCmdSaveSourceGrids:
+        // Only a run's arrows were drawn from grids of their own.
+        if (item.run) SaveSourceGrids(*item.run, doc, t);
         return true;
       case kCmdWindVectorBringToTop: BringToTop(doc, &t); return true;
       case kCmdWindVectorProperties: views::ui::EditWindVectorLegend(parent, doc, t); return true;

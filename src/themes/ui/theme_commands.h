@@ -9,6 +9,7 @@ class CPVN4Doc;
 class CContourTheme;
 class CVectorTheme;
 class CWindVectorTheme;
+class CRun;
 
 namespace app::ui {
 class MainFrame;
@@ -38,6 +39,7 @@ constexpr int kCmdDeleteWindVectorTheme = 32918;
 constexpr int kCmdWindVectorSaveAs = 32934;
 constexpr int kCmdWindVectorBringToTop = 32919;
 constexpr int kCmdWindVectorProperties = 32920;
+constexpr int kCmdSaveSourceGrids = 32966;
 
 // The project-tree item an overlay command acts on.
 struct OverlaySelection {
@@ -46,6 +48,7 @@ struct OverlaySelection {
   CVectorTheme* vector = nullptr;
   CContourTheme* contour = nullptr;
   CWindVectorTheme* windVector = nullptr;
+  CRun* run = nullptr;  // the run whose item holds the overlay's item
 };
 
 // Contours the visible theme: the Contouring dialog, then tracing and thinning under a

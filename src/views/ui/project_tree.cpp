@@ -225,7 +225,7 @@ std::vector<MenuEntry> ItemMenu(int type) {
     case kTreeWindVectorFolder:
       return {{32913, "&New Wind Vector Theme"}, kSeparator, {32916, "&Delete All"}, {32917, "&Help"}};
     case kTreeWindVector:
-      return {{32918, "&Delete"}, {32934, "&Save As..."}, {32966, "Save Source Grids As"}, kSeparator,
+      return {{32918, "&Delete"}, {32934, "&Save As..."}, {themes::ui::kCmdSaveSourceGrids, "Save Source Grids As"}, kSeparator,
               {32919, "Bring to &Top"}, {32865, "&Arrange Vector Themes"}, kSeparator,
               {32920, "&Properties"}, {32921, "&Help"}};
     case kTreeRunLog:
@@ -297,7 +297,8 @@ bool IsTreeCommand(int command) {
     case themes::ui::kCmdDeleteWindVectorTheme:
     case themes::ui::kCmdWindVectorSaveAs:
     case themes::ui::kCmdWindVectorBringToTop:
-    case themes::ui::kCmdWindVectorProperties: return true;
+    case themes::ui::kCmdWindVectorProperties:
+    case themes::ui::kCmdSaveSourceGrids: return true;
     default: return false;
   }
 }
@@ -387,7 +388,7 @@ void CPVN4View::ShowContextMenu(wxPoint clientPoint) {
       menu.AppendSeparator();
       continue;
     }
-    menu.Append(app::MenuIdFor(e.command), e.label, e.prompt ? e.prompt : "")->Enable(IsEntryEnabled(e.command, *data));
+    menu.Append(app::MenuIdFor(e.command), e.label, e.prompt ? e.prompt : "")->Enable(IsEntryEnabled(e.command, item));
   }
   const int command = chooser_ ? chooser_(menu, clientPoint) : 0;
   // Only what the menu offered enabled is carried out.
@@ -436,6 +437,7 @@ void CPVN4View::DoItemCommand(wxTreeItemId item, int command) {
   overlay.vector = data->vector;
   overlay.contour = data->contour;
   overlay.windVector = data->windVector;
+  if (const CTreeItem* parent = Data(GetItemParent(item)); parent && parent->type == kTreeRun) overlay.run = parent->run;
   if (themes::ui::ThemeTreeCommand(wxGetTopLevelParent(this), command, doc_, overlay)) return;
   runs::ui::RunTreeSelection selection;
   selection.type = data->type;
@@ -554,15 +556,32 @@ bool CPVN4View::DeleteKey(wxTreeItemId item) {
   return deleted;
 }
 
-bool CPVN4View::IsEntryEnabled(int command, const CTreeItem& item) const {
+bool CPVN4View::IsEntryEnabled(int command, wxTreeItemId id) const {
+  const CTreeItem* data = Data(id);
+  if (!data) return false;
+  const CTreeItem& item = *data;
+  const CTreeItem* parent = Data(GetItemParent(id));
+  // A run's overlays go with the run.
+  const CRun* run = parent && parent->type == kTreeRun ? parent->run : nullptr;
   // Delete All has nothing to do in an empty folder.
   if (command == themes::ui::kCmdDeleteAllVectorThemes) return !doc_.vectorThemes.empty();
   if (command == themes::ui::kCmdDeleteAllContours) return !doc_.contourThemes.empty();
   if (command == themes::ui::kCmdNewWindVectorTheme) return doc_.IsLandscapeLoaded();
   if (command == themes::ui::kCmdDeleteAllWindVectorThemes) return !doc_.windVectorThemes.empty();
-  // A run's arrows go with the run; arrows read from points are saved only from grids.
-  if (command == themes::ui::kCmdDeleteWindVectorTheme) return item.windVector && !item.windVector->gridded;
+  if (command == themes::ui::kCmdDeleteWindVectorTheme || command == themes::ui::kCmdDeleteVectorTheme ||
+      command == themes::ui::kCmdDeleteContour)
+    return !run;
+  // Arrows read from points are saved only from grids.
   if (command == themes::ui::kCmdWindVectorSaveAs) return item.windVector && item.windVector->gridded;
+  // Only a fire-growth run's wind arrows have the grids they were drawn from.
+  if (command == themes::ui::kCmdSaveSourceGrids)
+    return run && run->isEmbrith && run->windGrids.count > 0 && item.windVector && !item.windVector->spread;
+  if (command == themes::ui::kCmdCreateRasterTheme) {
+    constexpr int kPolygonShapes = 5;
+    const CVectorTheme* v = item.vector;
+    return v && v->shapeType == kPolygonShapes && !v->sourcePath.empty() && v->fireSizeRecords.empty() &&
+           !v->hasPerimeterAttributes;
+  }
   if (command == themes::ui::kCmdDeleteAllGridThemes) return grids_.IsOk() && ItemHasChildren(grids_);
   if (HelpTopicOf(command, item, doc_) || IsTreeCommand(command)) return true;
   // The rest are the main window's, enabled as its menus are: not without a handler.
