@@ -619,9 +619,13 @@ bool WriteLandscapeKmz(CPVN4Doc& doc, CPyrvane2WorkArea& area, const std::string
   return Export(doc, path, error, [&](KmzBuilder& b) { WriteLandscapeDocument(b, area); });
 }
 
+bool CanPlaceKmz(const CPVN4Doc& doc) {
+  return doc.HasProjection() && !landscape::NormalizeWkt(doc.landscape.projection).empty();
+}
+
 std::optional<std::string> ChooseKmzPath(const CPVN4Doc& doc) {
   // Refused before asking for a file that could not be written.
-  if (!doc.HasProjection() || landscape::NormalizeWkt(doc.landscape.projection).empty()) {
+  if (!CanPlaceKmz(doc)) {
     platform::Tell(kNoProjectionMessage);
     return std::nullopt;
   }

@@ -27,6 +27,8 @@ namespace views {
 // added to a name without an extension. Without a projection the refusal is shown and
 // nothing is asked. nullopt when refused or cancelled.
 std::optional<std::string> ChooseKmzPath(const CPVN4Doc& doc);
+// True when the landscape's projection can place a KMZ's pictures on the globe.
+bool CanPlaceKmz(const CPVN4Doc& doc);
 
 // ---- the writers ----
 // True when the file was written. Otherwise the reason is in error (naming the file or the

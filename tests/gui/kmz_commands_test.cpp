@@ -1,5 +1,5 @@
 // The KMZ commands of the project tree on the sample landscape: Create Landscape KMZ on the
-// area and KMZ Output on a run write their files; without a projection the refusal is said.
+// area and KMZ Output on a run write their files; they are offered only where they can.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
@@ -13,8 +13,11 @@
 #include "project/document.h"
 #include "project/work_area.h"
 #include "runs/run.h"
+#include "runs/run_outputs.h"
+#include "themes/theme.h"
 #include "runs/ui/run_commands_ui.h"
 #include "runs_gui_support.h"
+#include "views/kmz_export.h"
 #include "views/ui/kmz_commands.h"
 #include "views/ui/project_tree.h"
 
@@ -81,7 +84,8 @@ TEST_F(KmzCommands, AreaAndRunWriteTheirFilesAndNoProjectionIsRefused) {
       << Entries(Out("area.kmz"));
   EXPECT_TRUE(dialogs_->Requests().back().options.overwritePrompt);
 
-  // KMZ Output on a run made by the Runs folder's New (its sheet cancelled).
+  // KMZ Output on a run made by the Runs folder's New (its sheet cancelled): offered once the
+  // run has an output grid.
   wxTreeItemId runsItem;
   wxTreeItemIdValue cookie;
   for (wxTreeItemId c = tree_->GetFirstChild(areaItem, cookie); c.IsOk(); c = tree_->GetNextChild(areaItem, cookie))
@@ -92,6 +96,15 @@ TEST_F(KmzCommands, AreaAndRunWriteTheirFilesAndNoProjectionIsRefused) {
   ASSERT_EQ(area->runs.size(), 1u);
   const wxTreeItemId runItem(area->runs[0]->treeItem);
   ASSERT_TRUE(runItem.IsOk());
+  const std::size_t askedBefore = dialogs_->Requests().size();
+  const auto emptyRunMenu = TreeMenu(runItem, views::ui::kCmdKmzOutput);
+  EXPECT_EQ(std::find(emptyRunMenu.begin(), emptyRunMenu.end(), "&KMZ Output"), emptyRunMenu.end());
+  EXPECT_EQ(dialogs_->Requests().size(), askedBefore);
+  const float cells[4] = {1, 2, 3, -9999};
+  auto output = std::make_unique<CTheme>();
+  ASSERT_EQ(output->CreateFromFloats("kmz output", area->south, area->west, (area->east - area->west) / 2,
+                                     (area->north - area->south) / 2, 2, 2, -9999, cells, 0, 20), 1);
+  runs::AddThemeWithLegend(*area->runs[0], std::move(output));
   dialogs_->AnswerSaveFile(Out("run.kmz"));
   const auto runMenu = TreeMenu(runItem, views::ui::kCmdKmzOutput);
   EXPECT_NE(std::find(runMenu.begin(), runMenu.end(), "&KMZ Output"), runMenu.end());
@@ -99,12 +112,20 @@ TEST_F(KmzCommands, AreaAndRunWriteTheirFilesAndNoProjectionIsRefused) {
   EXPECT_NE(Entries(Out("run.kmz")).find("doc.kml"), std::string::npos);
   EXPECT_TRUE(messages_->Texts().empty());
 
-  // Without a projection: the refusal, and no file asked for.
+  // Without a projection neither command is offered, and nothing is asked; the writer refuses
+  // such a landscape itself, saying why.
   doc->landscape.projection.clear();
   const std::size_t asked = dialogs_->Requests().size();
-  TreeMenu(areaItem, views::ui::kCmdLandscapeKmz);
+  const auto areaMenu = TreeMenu(areaItem, views::ui::kCmdLandscapeKmz);
+  EXPECT_EQ(std::find(areaMenu.begin(), areaMenu.end(), "Create Landscape &KMZ"), areaMenu.end());
+  const auto unprojectedRunMenu = TreeMenu(runItem, views::ui::kCmdKmzOutput);
+  EXPECT_EQ(std::find(unprojectedRunMenu.begin(), unprojectedRunMenu.end(), "&KMZ Output"), unprojectedRunMenu.end());
   EXPECT_EQ(dialogs_->Requests().size(), asked);
-  EXPECT_EQ(messages_->Texts(), std::vector<std::string>{"Error, cannot resolve projection, no kmz will be written."});
+  EXPECT_TRUE(messages_->Texts().empty());
+  std::string error;
+  EXPECT_FALSE(views::WriteLandscapeKmz(*doc, *area, Out("unprojected.kmz"), error));
+  EXPECT_EQ(error, "Error, cannot resolve projection, no kmz will be written.");
+  EXPECT_FALSE(fs::exists(Out("unprojected.kmz")));
 }
 
 }  // namespace

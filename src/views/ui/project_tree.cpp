@@ -22,6 +22,7 @@
 #include "themes/ui/theme_commands.h"
 #include "themes/vector_theme.h"
 #include "themes/wind_vector_theme.h"
+#include "views/kmz_export.h"
 #include "views/ui/kmz_commands.h"
 #include "views/ui/legend_creator_dialog.h"
 #include "views/ui/legend_window.h"
@@ -583,6 +584,9 @@ bool CPVN4View::IsEntryEnabled(int command, wxTreeItemId id) const {
            !v->hasPerimeterAttributes;
   }
   if (command == themes::ui::kCmdDeleteAllGridThemes) return grids_.IsOk() && ItemHasChildren(grids_);
+  // A KMZ places its pictures on the globe by the landscape's projection; a run's shows its grids.
+  if (command == kCmdLandscapeKmz) return views::CanPlaceKmz(doc_);
+  if (command == kCmdKmzOutput) return views::CanPlaceKmz(doc_) && item.run && !item.run->outputThemes.empty();
   if (HelpTopicOf(command, item, doc_) || IsTreeCommand(command)) return true;
   // The rest are the main window's, enabled as its menus are: not without a handler.
   auto* frame = dynamic_cast<app::ui::MainFrame*>(wxGetTopLevelParent(const_cast<CPVN4View*>(this)));
