@@ -219,17 +219,17 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
                   kmz + "').read('doc.kml').decode())\""),
             "True\n");
 
-  // Saved with the project: GDAL reads the archive's GeoTIFF bands as the grids in memory
-  // (speeds in mph), and the project opens and saves again to the same bytes.
+  // Saved with the project: GDAL reads the GeoTIFF's bands inside the archive as the grids in
+  // memory (speeds in mph), and the project opens and saves again to the same bytes. (GDAL
+  // knows archives by their extension: a .pzp is named in braces.)
   const std::string a = (folder / "winds_a.pvn").string(), b = (folder / "winds_b.pvn").string();
   ASSERT_TRUE(projectfile::SaveProject(*doc, a)) << ::testing::PrintToString(messages_->Texts());
   const std::string pzpA = (folder / "winds_a.pzp").string(), pzpB = (folder / "winds_b.pzp").string();
   const std::string bands = Shell(
       std::string(PV_PYTHON) +
       " -c \"import zipfile; from osgeo import gdal; z = zipfile.ZipFile('" + pzpA +
-      "'); t = [n for n in z.namelist() if n.endswith('.tif')][0]; open('" + (folder / "archived.tif").string() +
-      "', 'wb').write(z.read(t)); d = gdal.Open('" + (folder / "archived.tif").string() +
-      "'); print(d.RasterCount, d.RasterYSize, d.RasterXSize); "
+      "'); t = [n for n in z.namelist() if n.endswith('.tif')][0]; d = gdal.Open('/vsizip/{" + pzpA +
+      "}/' + t); print(d.RasterCount, d.RasterYSize, d.RasterXSize); "
       "[print(' '.join('%.9g' % v for v in d.GetRasterBand(k).ReadAsArray().ravel())) for k in range(1, d.RasterCount + 1)]\"");
   std::istringstream in(bands);
   int count = 0, rows = 0, columns = 0;
