@@ -112,6 +112,15 @@ int SaveWindGrids(const WindGridSet& set, const std::string& landscapePath, cons
   const char* options[] = {"COMPRESS=DEFLATE", "INTERLEAVE=BAND", "PROFILE=GDALGeoTiff", nullptr};
   // Written beside the target and renamed over it once whole.
   const std::string temp = tifPath + ".part";
+  // A write that stops half-way leaves no part file behind.
+  struct RemoveUnlessRenamed {
+    const std::string& path;
+    bool renamed = false;
+    ~RemoveUnlessRenamed() {
+      std::error_code ignored;
+      if (!renamed) std::filesystem::remove(path, ignored);
+    }
+  } part{temp};
   CPLErrorReset();
   {
     Dataset out(drv->Create(temp.c_str(), set.columns, set.rows, 2 * set.count, GDT_Float32,
@@ -149,10 +158,8 @@ int SaveWindGrids(const WindGridSet& set, const std::string& landscapePath, cons
   }
   std::error_code ec;
   std::filesystem::rename(temp, tifPath, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return fail("Cannot write " + tifPath);
-  }
+  if (ec) return fail("Cannot write " + tifPath);
+  part.renamed = true;
 
   std::string xml =
       "<?xml version='1.0' encoding='utf-8' ?>\n\n<!--\nDescribes layers in GeoTiff containing Embrith Gustforge "
