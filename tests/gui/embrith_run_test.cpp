@@ -60,6 +60,24 @@ namespace {
 class EmbrithRunWindow : public program_test::RunWindowTest {
  protected:
   EmbrithRunWindow() : RunWindowTest("test-embrith-run") {}
+
+  // The ignition: a small square drawn on the map in the sample's middle.
+  static void DrawIgnition(CPVN4Doc* doc) {
+    ASSERT_TRUE(doc->ChooseShapeKind(6));
+    doc->shapeInProgress = {{614340, 4509540}, {614460, 4509540}, {614460, 4509660}, {614340, 4509660}};
+    doc->FinishShape();
+  }
+  // The weather page opens the stream file (its editor cancelled) and adds a burn period.
+  CEmbrithWxBpPage* OpenStream(CEmbrithRunSheet* sheet, const std::string& wxs) {
+    sheet->SelectPage(1);
+    CEmbrithWxBpPage* stream = sheet->streamPage;
+    dialogs_->AnswerOpenFile(wxs);
+    WhenShown("Edit WXS File: " + wxs, [](wxDialog* editor) { editor->EndModal(wxID_CANCEL); });
+    stream->menuChooser = [](int) { return static_cast<int>(CEmbrithWxBpPage::kOpenWxs); };
+    Use(stream->wxsButton);
+    Use(stream->addButton);
+    return stream;
+  }
 };
 
 // Two days of hourly weather, a steady south-west wind.
@@ -117,9 +135,7 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
   const std::string wxs = (folder / "shift.wxs").string();
   std::ofstream(wxs, std::ios::binary) << WindShiftStream();
   const std::string drawn = (folder / "winds_ignition.shp").string();
-  ASSERT_TRUE(doc->ChooseShapeKind(6));
-  doc->shapeInProgress = {{614340, 4509540}, {614460, 4509540}, {614460, 4509660}, {614340, 4509660}};
-  doc->FinishShape();
+  ASSERT_NO_FATAL_FAILURE(DrawIgnition(doc));
 
   WhenShown(" Embrith Run : New Embrith Run", [&](wxDialog* d) {
     auto* sheet = dynamic_cast<CEmbrithRunSheet*>(d);
@@ -134,13 +150,7 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
       Use(g->FindWindow(wxID_OK));
     });
     Use(sheet->inputsPage->gustforge);
-    sheet->SelectPage(1);
-    CEmbrithWxBpPage* stream = sheet->streamPage;
-    dialogs_->AnswerOpenFile(wxs);
-    WhenShown("Edit WXS File: " + wxs, [](wxDialog* editor) { editor->EndModal(wxID_CANCEL); });
-    stream->menuChooser = [](int) { return static_cast<int>(CEmbrithWxBpPage::kOpenWxs); };
-    Use(stream->wxsButton);
-    Use(stream->addButton);
+    CEmbrithWxBpPage* stream = OpenStream(sheet, wxs);
     stream->grid.SetCellText(2, 0, "10");
     stream->grid.SetCellText(3, 0, "14");
     sheet->SelectPage(2);
@@ -301,10 +311,7 @@ TEST_F(EmbrithRunWindow, GrowsAFireFromTheSheetAndShowsItsOutputs) {
   const std::string wxs = (folder / "two.wxs").string();
   std::ofstream(wxs, std::ios::binary) << TwoDayStream();
   const std::string drawn = (folder / "drawn.shp").string();
-  // The ignition: a small square drawn on the map in the sample's middle.
-  ASSERT_TRUE(doc->ChooseShapeKind(6));
-  doc->shapeInProgress = {{614340, 4509540}, {614460, 4509540}, {614460, 4509660}, {614340, 4509660}};
-  doc->FinishShape();
+  ASSERT_NO_FATAL_FAILURE(DrawIgnition(doc));
 
   std::vector<std::string> statuses, refusals, finished;
   std::vector<bool> launchable;
@@ -324,14 +331,8 @@ TEST_F(EmbrithRunWindow, GrowsAFireFromTheSheetAndShowsItsOutputs) {
     OpenFms(inputs, runs::ui::CEmbrithFbInputsPage::kOpenFms);
     note();  // a stream is wanted next
 
-    sheet->SelectPage(1);
-    CEmbrithWxBpPage* stream = sheet->streamPage;
-    dialogs_->AnswerOpenFile(wxs);
-    WhenShown("Edit WXS File: " + wxs, [](wxDialog* editor) { editor->EndModal(wxID_CANCEL); });
-    stream->menuChooser = [](int) { return static_cast<int>(CEmbrithWxBpPage::kOpenWxs); };
-    Use(stream->wxsButton);
+    CEmbrithWxBpPage* stream = OpenStream(sheet, wxs);
     ASSERT_EQ(stream->wxsFile, wxs);
-    Use(stream->addButton);
     ASSERT_EQ(stream->grid.GetRowCount(), 1);
     stream->grid.SetCellText(2, 0, "10");
     stream->grid.SetCellText(3, 0, "18");
