@@ -42,6 +42,7 @@
 #include "themes/vector_theme.h"
 #include "themes/wind_vector_theme.h"
 #include "views/kmz_export.h"
+#include "views/legend_picture.h"
 #include "views/ui/project_tree.h"
 #include "views/view_commands.h"
 
@@ -211,13 +212,17 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
   }
   EXPECT_NE(set.speed[0], set.speed[1]);
 
-  // The arrows: on the map, under the run, with a legend, and in the run's KMZ.
+  // The arrows: on the map, under the run, in the legend window, and in the run's KMZ.
   ASSERT_NE(run.embrithWindVectors, nullptr);
   EXPECT_EQ(run.embrithWindVectors->name, "Embrith Wind Vectors");
   EXPECT_GT(run.embrithWindVectors->count, 0);
   EXPECT_TRUE(std::any_of(doc->drawPriority.begin(), doc->drawPriority.end(),
                           [&](const CVectorThemeItem& i) { return i.windVectorTheme == run.embrithWindVectors; }));
   EXPECT_NE(doc->FindWindVectorLegend(run.embrithWindVectors), nullptr);
+  const std::vector<views::LegendArrowColumn> legendColumns = views::CollectLegend(*doc).arrows;
+  EXPECT_TRUE(std::any_of(legendColumns.begin(), legendColumns.end(), [&](const views::LegendArrowColumn& c) {
+    return c.theme == run.embrithWindVectors && !c.classes.empty();
+  }));
   views::ui::CPVN4View* tree = views::ui::FindTreeView(doc);
   ASSERT_TRUE(tree);
   const wxTreeItemId arrows = RunOverlayItem(*tree, run.embrithWindVectors);
