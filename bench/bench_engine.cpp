@@ -3,8 +3,11 @@
 // rate, intensity, crown activity, spread direction and midflame wind), against a fair vectorised
 // numpy baseline (bench/fire_baseline.py: the same landscape file read, each fuel model's bed
 // once, per cell only wind, slope, aspect and canopy) run in the same benchmark run, best of three
-// runs each, with the two ratios printed at the end (wall; CPU seconds beside them, steadier on a
-// shared machine); and the cost of fuel conditioning per cell-hour.
+// runs each, with the ratios printed at the end (wall; CPU seconds beside them, steadier on a
+// shared machine). The engine runs twice: as shipped, and with the open cells' shared fires off,
+// so that every cell pays for its own fire as the cells of a gridded-wind or ellipse run do.
+// Then a run conditioned over a 72-hour weather stream, and the cost of conditioning one cell on
+// its own per cell-hour.
 // Default 500 x 500 cells; PYRVANE_BENCH_FULL=1 runs 4000 x 4000.
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -59,23 +62,29 @@ double CpuSeconds() {
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-std::string Inputs(int threads) {
+// shape: the fire's ellipse too (what a travel-time run asks for).
+std::string Inputs(int threads, bool shape = false) {
   return "Pyrvane-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 90\n"
          "WIND_SPEED: 15\nWIND_DIRECTION: 225\nWIND_SPEED_UNITS: 0 (mph @ 20')\n"
          "FOLIAR_MOISTURE_CONTENT: 100.000000\nCROWN_FIRE_METHOD: MarlowBrenner\nNUMBER_PROCESSORS: " +
          std::to_string(threads) +
-         "\nFLAMELENGTH:\nSPREADRATE:\nINTENSITY:\nCROWNSTATE:\nMAXSPREADDIR:\nMIDFLAME:\n";
+         "\nFLAMELENGTH:\nSPREADRATE:\nINTENSITY:\nCROWNSTATE:\nMAXSPREADDIR:\nMIDFLAME:\n" +
+         (shape ? "ELLIPSEDIM_A:\nELLIPSEDIM_B:\nELLIPSEDIM_C:\n" : "");
 }
 
 // Best wall and CPU seconds per run, for the ratios printed after the benchmarks: the machine is
 // shared, and the best run is the least disturbed.
-double gEngineSeconds[2] = {0, 0}, gEngineCpu[2] = {0, 0}, gBaselineSeconds = 0, gBaselineCpu = 0;
+// Indexed [shared fires off/on][1 thread / 8 threads].
+double gEngineSeconds[2][2] = {}, gEngineCpu[2][2] = {}, gBaselineSeconds = 0, gBaselineCpu = 0;
 
 // A fresh engine per run, as the window makes one: landscape file, inputs file, launch.
+// Arguments: threads, shared fires (1 on; 0 off, and the fire's shape asked for as well, so that
+// the engine does per cell all that the numpy baseline does).
 void BM_EngineSurfaceAndCrown(benchmark::State& state) {
   const int side = Side(), threads = static_cast<int>(state.range(0));
+  const bool shared = state.range(1) != 0;
   const std::string landscape = LandscapeFile(), inputs = Scratch("inputs.txt").string();
-  std::ofstream(inputs) << Inputs(threads);
+  std::ofstream(inputs) << Inputs(threads, !shared);
   double best = 1e30, bestCpu = 1e30, read = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -84,6 +93,7 @@ void BM_EngineSurfaceAndCrown(benchmark::State& state) {
     if (e.SetLandscapeFile(landscape.c_str()) != 1) state.SkipWithError("landscape");
     const double readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (e.CommandFileLoad(inputs.c_str()) != engines::kEngineOk) state.SkipWithError("inputs");
+    e.SetSharedFires(shared);
     e.ResetPyrvaneProgress();
     if (e.LaunchPyrvane(0) != engines::kEngineOk) state.SkipWithError("launch");
     benchmark::DoNotOptimize(e.GetOutputLayer(0));
@@ -92,17 +102,18 @@ void BM_EngineSurfaceAndCrown(benchmark::State& state) {
     bestCpu = std::min(bestCpu, CpuSeconds() - c0);
   }
   std::filesystem::remove(inputs);
-  gEngineSeconds[threads == 1 ? 0 : 1] = best;
-  gEngineCpu[threads == 1 ? 0 : 1] = bestCpu;
+  gEngineSeconds[shared][threads == 1 ? 0 : 1] = best;
+  gEngineCpu[shared][threads == 1 ? 0 : 1] = bestCpu;
   state.counters["cells_per_s"] = static_cast<double>(side) * side / best;
   state.counters["cpu_s"] = bestCpu;
   state.counters["read_s"] = read;  // of the best run: the landscape file into memory
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(side) * side);
 }
-BENCHMARK(BM_EngineSurfaceAndCrown)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EngineSurfaceAndCrown)->ArgNames({"threads", "shared"})->Args({1, 1})->Args({8, 1})->Args({1, 0})->Args({8, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The fair numpy baseline over the same cells, timed inside python (start-up excluded; reading
-// the landscape file and converting its layers included, as in the engine).
+// the landscape file and converting its layers included, as in the engine). It always works out
+// the fire's shape.
 void BM_NumpyFairBaseline(benchmark::State& state) {
   const int side = Side();
   const auto table = Scratch("models.txt");
@@ -142,6 +153,48 @@ void BM_NumpyFairBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_NumpyFairBaseline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// Three days of hourly weather-stream records (English units): dry sunny afternoons, humid nights,
+// a shower on the second evening, cloud coming and going.
+std::string SeventyTwoHourStream() {
+  std::string t = "CONDITIONING_PERIOD_START: 08 07 0600\nCONDITIONING_PERIOD_END: 08 10 0600\n"
+                  "RAWS_ELEVATION: 4000\nRAWS_UNITS: English\nRAWS: 74\n";
+  for (int k = 0; k < 74; ++k) {
+    const int day = 7 + (5 + k) / 24, hour = (5 + k) % 24;
+    const int temp = 55 + static_cast<int>(std::lround(15 * std::max(0.0, std::sin((hour - 6) / 14.0 * 3.14159))));
+    const int rh = 75 - (temp - 55) * 3;
+    const double rain = (k >= 36 && k < 39) ? 0.05 : 0.0;
+    char line[96];
+    std::snprintf(line, sizeof line, "2026 8 %d %d %d %d %.2f 8 225 %d\n", day, hour * 100, temp, rh, rain, k % 4 * 20);
+    t += line;
+  }
+  return t;
+}
+
+double gConditionedSeconds[2] = {0, 0};
+
+// The whole run conditioned over the stream: fire outputs and the four moistures.
+void BM_ConditionedRun(benchmark::State& state) {
+  const int side = Side(), threads = static_cast<int>(state.range(0));
+  const std::string landscape = LandscapeFile(), inputs = Scratch("inputs_conditioned.txt").string();
+  std::ofstream(inputs) << Inputs(threads) << "FUELMOISTURE1:\nFUELMOISTURE10:\nFUELMOISTURE100:\nFUELMOISTURE1000:\n"
+                        << SeventyTwoHourStream();
+  double best = 1e30;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    CPyrvane e;
+    if (e.SetLandscapeFile(landscape.c_str()) != 1) state.SkipWithError("landscape");
+    if (e.CommandFileLoad(inputs.c_str()) != engines::kEngineOk) state.SkipWithError("inputs");
+    e.ResetPyrvaneProgress();
+    if (const int rc = e.LaunchPyrvane(0); rc != engines::kEngineOk) state.SkipWithError(e.CommandFileError(rc));
+    benchmark::DoNotOptimize(e.GetOutputLayer(engines::kOutMoisture1));
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::filesystem::remove(inputs);
+  gConditionedSeconds[threads == 1 ? 0 : 1] = best;
+  state.counters["cells_per_s"] = static_cast<double>(side) * side / best;
+}
+BENCHMARK(BM_ConditionedRun)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 // Fuel conditioning: 24 hours over a block of cells; the figure is the time per cell-hour.
 void BM_ConditioningPerCellHour(benchmark::State& state) {
   const int n = 20000, hours = 24;
@@ -178,11 +231,20 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!gLandscape.empty()) std::filesystem::remove(gLandscape);
-  if (gBaselineSeconds > 0 && gEngineSeconds[0] > 0 && gEngineSeconds[1] > 0) {
-    std::printf("engine against the fair numpy baseline: %.2fx on 1 thread, %.2fx on 8 threads (wall)\n",
-                gBaselineSeconds / gEngineSeconds[0], gBaselineSeconds / gEngineSeconds[1]);
+  double load[3] = {0, 0, 0};
+  if (::getloadavg(load, 3) < 1) load[0] = -1;
+  for (int shared : {1, 0}) {
+    if (gBaselineSeconds <= 0 || gEngineSeconds[shared][0] <= 0 || gEngineSeconds[shared][1] <= 0) continue;
+    std::printf("engine (%s) against the fair numpy baseline: %.2fx on 1 thread, %.2fx on 8 threads "
+                "(wall; load average %.1f)\n",
+                shared ? "shared fires on, no shape" : "shared fires off, with the shape", gBaselineSeconds / gEngineSeconds[shared][0],
+                gBaselineSeconds / gEngineSeconds[shared][1], load[0]);
     std::printf("CPU seconds: numpy %.2f, engine %.2f on 1 thread, %.2f on 8 threads\n", gBaselineCpu,
-                gEngineCpu[0], gEngineCpu[1]);
+                gEngineCpu[shared][0], gEngineCpu[shared][1]);
   }
+  if (gConditionedSeconds[0] > 0 || gConditionedSeconds[1] > 0)
+    std::printf("conditioned run, %d x %d cells, 72-hour stream: %.2f s on 1 thread, %.2f s on 8 threads "
+                "(load average %.1f)\n",
+                Side(), Side(), gConditionedSeconds[0], gConditionedSeconds[1], load[0]);
   return 0;
 }

@@ -2,7 +2,8 @@
 
 Each fuel model's bed and moisture terms are computed once (they do not vary by cell); per cell
 only wind, slope, aspect and canopy enter. One process, float32 outputs: flame length, spread
-rate, intensity, crown activity, spread direction and midflame wind.
+rate, intensity, crown activity, spread direction, midflame wind, and the fire's shape
+(length-to-breadth from the effective wind, ellipse a, b and c).
 
 Usage: fire_baseline.py ROWS COLS MODELS.txt LANDSCAPE.lcp
 MODELS.txt: one line per fuel model: number l1 l10 l100 lh lw s1 sh sw depth mx hd hl dynamic.
@@ -100,8 +101,16 @@ def spread(b, u, wind_to, tan, up):
     phi = np.hypot(x, y)
     direction = np.where(phi > 0, np.arctan2(x, y), np.where(phi_s > 0, up, wind_to))
     limit_phi = b['c'] * (0.9 * b['ir']) ** b['b'] / b['re']
+    limited = phi > limit_phi
     phi = np.minimum(phi, limit_phi)
-    return b['ros0'] * (1 + phi), direction, phi_s
+    return b['ros0'] * (1 + phi), direction, phi_s, phi, limited
+
+
+def length_to_breadth(b, phi, limited):
+    """Length-to-breadth from the effective midflame wind (the wind that alone gives phi)."""
+    ue = np.where(limited, 0.9 * b['ir'], np.power(np.maximum(phi, 0.0) * b['re'] / b['c'], 1.0 / b['b']))
+    u = ue * FT / 60.0
+    return np.clip(0.936 * np.exp(0.2566 * u) + 0.461 * np.exp(-0.1548 * u) - 0.397, 1.0, 8.0)
 
 
 def wind_for_total(b, phi, phi_s, wind_to, up):
@@ -121,7 +130,7 @@ def run(rows, cols, models, path):
     band = [np.ascontiguousarray(cells[:, k]) for k in range(8)]
     slope_l, aspect_l, fuel_l, cover_l, height_l, base_l, dens_l = band[1:]
     n = rows * cols
-    out = {k: np.full(n, -9999.0, np.float32) for k in ('flame', 'ros', 'fli', 'crown', 'dir', 'mid')}
+    out = {k: np.full(n, -9999.0, np.float32) for k in ('flame', 'ros', 'fli', 'crown', 'dir', 'mid', 'a', 'b', 'c')}
     fuel = fuel_l
     wind_to = math.radians((WIND_FROM + 180.0) % 360.0)
     bed10 = bed(models[10])
@@ -145,7 +154,8 @@ def run(rows, cols, models, path):
         waf = np.where(sheltered, 0.555 / (np.sqrt(np.maximum(fill * hs, 1e-30)) *
                                             np.log((20 + 0.36 * hs) / (0.13 * hs))), 1.83 / log_open)
         wind20 = WIND_MPH * 88.0
-        ros_ft, direction, phi_s = spread(b, wind20 * waf, wind_to, tan, up)
+        ros_ft, direction, phi_s, phi, limited = spread(b, wind20 * waf, wind_to, tan, up)
+        lb = length_to_breadth(b, phi, limited)
         rs = ros_ft * FT
         hpa = b['hpa'] * KJ_M2
         fli_s = hpa * rs / 60.0
@@ -156,7 +166,7 @@ def run(rows, cols, models, path):
             k = np.flatnonzero(crown)
             i0 = (0.010 * cbh[k] * (460 + 25.9 * FMC)) ** 1.5
             r_init = 60.0 * i0 / hpa
-            r10, _, phi_s10 = spread(bed10, np.full(k.size, 0.4 * wind20), wind_to, tan[k], up[k])
+            r10, _, phi_s10, _, _ = spread(bed10, np.full(k.size, 0.4 * wind20), wind_to, tan[k], up[k])
             rc = 3.34 * r10 * FT
             rac = 3.0 / cbd[k]
             w10 = wind_for_total(bed10, rac / (3.34 * bed10['ros0'] * FT) - 1.0, phi_s10, wind_to, up[k])
@@ -180,6 +190,12 @@ def run(rows, cols, models, path):
         out['crown'][idx] = cls
         out['dir'][idx] = np.mod(direction, 2 * math.pi)
         out['mid'][idx] = WIND_MPH * waf
+        ecc = np.sqrt(lb * lb - 1.0) / lb
+        back = ros * (1.0 - ecc) / (1.0 + ecc)
+        half = (ros + back) / 2.0
+        out['b'][idx] = half
+        out['c'][idx] = half - back
+        out['a'][idx] = half / lb
     return time.perf_counter() - start, time.process_time() - cpu, out
 
 

@@ -857,7 +857,7 @@ int CPyrvane::ComputeCells(RunData& d) {
   const int rows = rows_, cols = cols_;
   const bool windVaries = d.gridded || uphill || downhill;
   std::optional<OpenCellFires> openFires;
-  if (!d.conditioned && !windVaries && !shape) openFires.emplace(d, beds);
+  if (sharedFires_ && !d.conditioned && !windVaries && !shape) openFires.emplace(d, beds);
   OpenCellFires* open = openFires && openFires->Active() ? &*openFires : nullptr;
   // Each output's cells, or null when it is not made.
   std::array<float*, kOutputCount> out{};

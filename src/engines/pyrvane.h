@@ -91,6 +91,10 @@ class CPyrvane {
   // cell's 1-, 10-, 100- and 1000-h moistures and solar radiation (fire growth conditions them
   // hour by hour itself). Not owned; null returns to the inputs' own.
   void SetConditionedMoistures(const engines::ConditioningResult* m) { given_ = m; }
+  // Whether open cells that share fuel model, slope and aspect under a constant wind read one
+  // stored fire (the default) or each compute their own: the outputs are the same either way;
+  // off, a run costs what a cell costs (benchmarks measure the cell path with it).
+  void SetSharedFires(bool on) { sharedFires_ = on; }
 
   // ---- outputs ----
   void SelectOutputLayer(int index, int on);
@@ -155,6 +159,7 @@ class CPyrvane {
   double windWest_ = 0, windSouth_ = 0;
 
   const engines::ConditioningResult* given_ = nullptr;
+  bool sharedFires_ = true;
   bool inputsLoaded_ = false;
   engines::PyrvaneInputs inputs_;
   std::array<bool, engines::kOutputCount> selected_{};

@@ -635,6 +635,34 @@ TEST(Pyrvane, SharedFiresOfOpenCellsMatchCellByCellWork) {
   }
 }
 
+// The switch that turns the shared fires off (what the benchmarks time) changes no output: on the
+// project's sample landscape, a real one with canopy and open ground (too varied in slope and
+// aspect for the table to pay), and on a generated grid large enough for the table to be used.
+TEST(Pyrvane, SharedFiresOnOrOffGiveTheSameOutputs) {
+  std::string lean = enginetest::InputsText();
+  for (const char* key : {"ELLIPSEDIM_A:\n", "ELLIPSEDIM_B:\n", "ELLIPSEDIM_C:\n"}) lean.erase(lean.find(key), std::strlen(key));
+  lean.replace(lean.find("NUMBER_PROCESSORS: 2"), 20, "NUMBER_PROCESSORS: 8");
+  for (const bool sample : {true, false}) {
+    CPyrvane on, off;
+    off.SetSharedFires(false);
+    for (CPyrvane* e : {&on, &off}) {
+      if (sample)
+        ASSERT_EQ(e->SetLandscapeFile((std::string(PV_SOURCE_DIR) + "/data/sample/sample.lcp").c_str()), 1);
+      else
+        e->SetLandscape(enginetest::MakeLandscape(500, 500));
+      ASSERT_EQ(e->CommandTextLoad(lean), kEngineOk);
+      ASSERT_EQ(e->LaunchPyrvane(0), kEngineOk);
+    }
+    const size_t n = static_cast<size_t>(on.GetNumRows()) * on.GetNumCols();
+    for (int k : {kOutFlameLength, kOutSpreadRate, kOutIntensity, kOutHeatArea, kOutCrownState, kOutMaxSpreadDir,
+                  kOutMidflame, kOutHorizRate, kOutCrownFraction, kOutMaxSpot, kOutMaxSpotDx}) {
+      ASSERT_TRUE(on.GetOutputLayer(k) && off.GetOutputLayer(k)) << k;
+      EXPECT_EQ(std::memcmp(on.GetOutputLayer(k), off.GetOutputLayer(k), n * sizeof(float)), 0)
+          << "output " << k << (sample ? " of the sample" : " of the generated grid");
+    }
+  }
+}
+
 // A sparse GeoTIFF of a few kilobytes can claim billions of cells: the engine refuses it before
 // reading, instead of allocating until the machine gives up.
 TEST(Pyrvane, LandscapeClaimingMoreCellsThanMemoryIsRefused) {
