@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <unordered_map>
 #include <cmath>
 #include <stdexcept>
 
@@ -437,8 +437,19 @@ HourlyConditioner::HourlyConditioner(const ConditioningCells& cells, double stat
     : stationElevationM_(stationElevationM), latitudeDeg_(cells.latitudeDeg) {
   // The class of each cell, as the index of its central values; flat ground has no aspect.
   auto index = [](double v, double width) { return static_cast<std::int64_t>(std::floor(v / width + 0.5)); };
-  std::map<std::array<std::int64_t, 4>, std::int32_t> known;
+  struct KeyHash {
+    std::size_t operator()(const std::array<std::int64_t, 4>& k) const {
+      std::uint64_t h = 0;
+      for (std::int64_t v : k) h = (h ^ static_cast<std::uint64_t>(v)) * 0x9E3779B97F4A7C15ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  // Sites are numbered in the order cells first meet them; neighbours often share one, so the
+  // last site found is tried first (a landscape of millions of cells).
+  std::unordered_map<std::array<std::int64_t, 4>, std::int32_t, KeyHash> known;
   siteOf_.assign(static_cast<std::size_t>(std::max(cells.count, 0)), -1);
+  std::array<std::int64_t, 4> lastKey{};
+  std::int32_t lastSite = -1;
   for (int i = 0; i < cells.count; ++i) {
     if (cells.elevationM[i] == -9999.0f || cells.slopeDeg[i] == -9999.0f || cells.aspectDeg[i] == -9999.0f) continue;
     const std::int64_t slope = index(cells.slopeDeg[i], classes.slopeDeg);
@@ -446,11 +457,15 @@ HourlyConditioner::HourlyConditioner(const ConditioningCells& cells, double stat
                                              slope == 0 ? 0 : index(cells.aspectDeg[i], classes.aspectDeg) %
                                                                   index(360.0, classes.aspectDeg),
                                              index(cells.coverPct[i], classes.coverPct)};
-    auto [it, added] = known.emplace(key, static_cast<std::int32_t>(sites_.size()));
-    if (added)
-      sites_.push_back({static_cast<float>(key[0] * classes.elevationM), static_cast<float>(key[1] * classes.slopeDeg),
-                        static_cast<float>(key[2] * classes.aspectDeg), static_cast<float>(key[3] * classes.coverPct)});
-    siteOf_[static_cast<std::size_t>(i)] = it->second;
+    if (lastSite < 0 || key != lastKey) {
+      auto [it, added] = known.emplace(key, static_cast<std::int32_t>(sites_.size()));
+      if (added)
+        sites_.push_back({static_cast<float>(key[0] * classes.elevationM), static_cast<float>(key[1] * classes.slopeDeg),
+                          static_cast<float>(key[2] * classes.aspectDeg), static_cast<float>(key[3] * classes.coverPct)});
+      lastKey = key;
+      lastSite = it->second;
+    }
+    siteOf_[static_cast<std::size_t>(i)] = lastSite;
   }
   states_.reserve(sites_.size());
   for (std::size_t k = 0; k < sites_.size(); ++k)

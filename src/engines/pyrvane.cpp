@@ -42,6 +42,8 @@ namespace {
 
 constexpr float kNoData = -9999.0f;
 constexpr double kPi = 3.14159265358979323846;
+// The sites of conditioning: elevation band (m), slope (degrees), aspect (degrees), cover (%).
+const HourlyConditioner::Classes kConditioningClasses{20, 5, 15, 10};
 
 const char* const kOutputFileNames[kOutputCount] = {
     "flame_length", "spread_rate", "intensity", "heat_area", "crown_state", "solar_radiation",
@@ -673,8 +675,19 @@ int CPyrvane::Condition(RunData& d) {
   const double initial[4] = {r.percent[0] / 100.0, r.percent[1] / 100.0, r.percent[2] / 100.0, r.percent[2] / 100.0};
   ConditioningCells cells{static_cast<int>(d.n), d.elevM.data(), d.slopeDeg.data(), d.aspectDeg.data(),
                           d.coverPct.data(), static_cast<double>(land_->Header().latitude)};
-  if (!ConditionFuels(cells, weather, stationElev, initial, d.threads, cancel_, phase_[1], d.own))
-    return Fail(kErrCancelled);
+  // By site: cells of one elevation band, slope, aspect and cover class share their sticks, as in
+  // fire growth, so a large landscape costs what its sites cost.
+  try {
+    HourlyConditioner sites(cells, stationElev, initial, kConditioningClasses);
+    for (size_t h = 0; h < weather.size(); ++h) {
+      if (!sites.Step(weather[h], d.threads, cancel_)) return Fail(kErrCancelled);
+      phase_[1].store(static_cast<double>(h + 1) / static_cast<double>(weather.size()), std::memory_order_relaxed);
+      SetOverall(3, static_cast<double>(h + 1) / static_cast<double>(weather.size()));
+    }
+    sites.Fill(d.own, d.threads);
+  } catch (const std::bad_alloc&) {
+    return Fail(kErrMemory);
+  }
   SetOverall(3, 1);
   return kEngineOk;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "engines/conditioning.h"
 #include "engines/fire_behavior.h"
 #include "engines/landscape_source.h"
 #include "engines/output_writer.h"
@@ -549,6 +551,71 @@ TEST(Pyrvane, ConditionedMoistureFollowsSunAndElevation) {
   ASSERT_TRUE(e.GetOutputLayer(kOutSpreadRate));
   EXPECT_EQ(e.GetOutputLayer(kOutSpreadRate)[4], -9999.0f);
   EXPECT_GT(e.GetOutputLayer(kOutSpreadRate)[2], 0.0f);
+}
+
+// Conditioning by site (cells of one 20 m elevation band, 5-degree slope, 15-degree aspect and
+// 10 % cover class share their sticks) against every cell conditioned on its own, over the sample
+// landscape through a day of fire weather: hot dry afternoons, a humid night, cloud coming and
+// going. The heavy classes stay within 0.1 point; the fine fuels follow the sun of their own
+// slope and aspect within the hour, so a class's central sun moves them by up to about 0.2.
+TEST(Pyrvane, ConditioningBySiteMatchesEveryCellAlone) {
+  std::string raws = "CONDITIONING_PERIOD_START: 08 07 1200\nCONDITIONING_PERIOD_END: 08 08 1200\n"
+                     "RAWS_ELEVATION: 4000\nRAWS_UNITS: English\nRAWS: 25\n";
+  for (int k = 0; k < 25; ++k) {
+    const int hour = (12 + k) % 24, day = 7 + (12 + k) / 24;
+    const double warm = std::max(0.0, std::sin((hour - 6) / 14.0 * M_PI));
+    char line[96];
+    std::snprintf(line, sizeof line, "2026 8 %d %d %d %d 0.00 8 225 %d\n", day, hour * 100,
+                  static_cast<int>(60 + 25 * warm), static_cast<int>(45 - 25 * warm), k % 4 * 20);
+    raws += line;
+  }
+  std::string text = enginetest::InputsText(raws + "FUELMOISTURE100:\nFUELMOISTURE1000:\n");
+  text.replace(text.find("NUMBER_PROCESSORS: 2"), 20, "NUMBER_PROCESSORS: 8");
+  CPyrvane e;
+  ASSERT_EQ(e.SetLandscapeFile((std::string(PV_SOURCE_DIR) + "/data/sample/sample.lcp").c_str()), 1);
+  ASSERT_EQ(e.CommandTextLoad(text), kEngineOk);
+  ASSERT_EQ(e.LaunchPyrvane(0), kEngineOk);
+
+  PyrvaneInputs in;
+  std::string detail;
+  ASSERT_EQ(ParsePyrvaneInputs(text, in, detail), kEngineOk) << detail;
+  double station = 0;
+  const auto weather = ConditioningWeather(in, &station);
+  ASSERT_EQ(weather.size(), 25u);
+  std::vector<float> elev, slope, aspect, cover;
+  double latitude = 0;
+  ASSERT_TRUE(e.GetTerrain(elev, slope, aspect, cover, latitude));
+  const ConditioningCells cells{static_cast<int>(elev.size()), elev.data(), slope.data(), aspect.data(), cover.data(),
+                                latitude};
+  const double initial[4] = {0.06, 0.07, 0.08, 0.08};  // the fuel-moisture file's default record
+  std::atomic<bool> cancel{false};
+  std::atomic<double> progress{0};
+  ConditioningResult alone;
+  ASSERT_TRUE(ConditionFuels(cells, weather, station, initial, 8, cancel, progress, alone));
+
+  const std::vector<float>* expected[4] = {&alone.m1, &alone.m10, &alone.m100, &alone.m1000};
+  const int outputs[4] = {kOutMoisture1, kOutMoisture10, kOutMoisture100, kOutMoisture1000};
+  size_t compared = 0;
+  for (int k = 0; k < 4; ++k) {
+    const float* got = e.GetOutputLayer(outputs[k]);
+    ASSERT_NE(got, nullptr) << k;
+    double worst = 0;
+    size_t over = 0, cells = 0;
+    for (size_t i = 0; i < elev.size(); ++i) {
+      if ((*expected[k])[i] == -9999.0f) continue;
+      ASSERT_NE(got[i], -9999.0f) << i;
+      const double d = std::fabs(static_cast<double>(got[i]) - (*expected[k])[i]);
+      worst = std::max(worst, d);
+      over += d > 0.001;
+      ++cells;
+    }
+    compared += cells;
+    const double tolerance[4] = {0.0025, 0.002, 0.001, 0.001};
+    EXPECT_LE(worst, tolerance[k]) << "size class " << k << ": " << worst * 100 << " points";
+    // Most cells sit near their class's centre.
+    EXPECT_LT(over, cells / 8) << "size class " << k << ": " << over << " cells more than 0.1 point off";
+  }
+  EXPECT_GT(compared, elev.size() * 3);
 }
 
 // Aspect stored in any of the landscape's forms drives an uphill wind up the same slope.
