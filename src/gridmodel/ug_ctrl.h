@@ -36,6 +36,15 @@ struct UGDrawContext {
   Painter* painter = nullptr;
 };
 class CUGDropListType;
+class CUTNumericEdit;
+class CUGGridPrinter;
+struct UGPrintDevice;
+struct UGPrinterDeleter {
+  void operator()(CUGGridPrinter* printer) const;
+};
+// The user value of cells that a record grid edits with its numeric edit, and that edit's id.
+constexpr long kNumericCellParam = 1001;
+constexpr int kNumericEditId = 320001;
 
 // Sections of the grid.
 enum : int {
@@ -98,6 +107,22 @@ class CUGView {
   virtual void CloseDropList() {}
   // The next paint of the cell area draws no focus rectangle.
   virtual void SkipCellAreaFocusOnce() {}
+  // The numeric edit with that control id, made on first use and kept; null without one.
+  virtual CUGEditor* NumericEditor(int controlId, CUTNumericEdit** state) { return nullptr; }
+  // Opens the modeless find (or find and replace) dialog; 1 when one is open already or there
+  // is no window for it.
+  virtual int ShowFindDialog(bool replace) { return 1; }
+  // The tracking window (a handle the view gave the grid): its screen rectangle (false when
+  // it has none), raising it above other windows and moving it; the screen's size and a
+  // cell-area point on the screen.
+  virtual bool TrackingWindowRect(void* window, UGRect* screenRect) { return false; }
+  virtual void RaiseTrackingWindow(void* window) {}
+  virtual void PlaceTrackingWindow(void* window, const UGRect& screenRect) {}
+  virtual UGPoint ScreenSize() { return UGPoint{}; }
+  virtual UGPoint CellAreaToScreen(UGPoint p) { return p; }
+  // Registers (or revokes) the cell area as a place to drop text; drags the text out.
+  virtual int EnableDropTarget(bool on) { return 1; }
+  virtual int StartDragDrop(const std::string& text) { return 1; }
 };
 
 // How cells of a kind look and react. The base is the normal type: background, bitmap,
@@ -255,6 +280,9 @@ struct CUGGridInfo {
   CUGEditor* maskedEditor = nullptr;
   int margin = 4;
   Colour gridLineColour = Colour::Rgb(220, 220, 220);
+  // Cursors over cells, column borders and row borders: 0 the standard one, else an id the
+  // window layer knows.
+  int cursors[3] = {0, 0, 0};
   int trackingWndMode = 0;
   bool cancelMode = false;
   bool highlightRowToEdge = true;
@@ -275,6 +303,11 @@ class CUGCtrl {
   // Runs the set-up a window attachment runs: the dialog's font (and its bold form for
   // headings), OnInitGrid, OnInitSheet(0), painting on.
   void InitGrid(const std::optional<FontDesc>& dialogFont);
+  // The set-up of a grid created on its own (no dialog): OnInitGrid, OnGridCreated,
+  // OnInitSheet(0), painting on.
+  void InitCreatedGrid();
+  // Takes a selection object of the grid's own kind for the current sheet (null: 1).
+  int ReplaceSelection(std::unique_ptr<CUGMultiSelect> selection);
   // The control's client size; lays the parts out.
   void SetClientSize(int width, int height);
   int GetClientWidth() const { return clientWidth_; }
@@ -338,6 +371,35 @@ class CUGCtrl {
     gi_->enableHScrollHints = on;
     return 0;
   }
+
+  // ---- printing and display options ----
+  // The grid's one print object: its options and margins last as long as the grid.
+  CUGGridPrinter& Printer();
+  // Lays the range out in pages for the device; the page count.
+  int PrintInit(const UGPrintDevice& device, int startCol, long startRow, int endCol, long endRow);
+  // Draws one page of the last layout; 1 for a page it does not have.
+  int PrintPage(Painter& painter, int page);
+  int SetPrintOption(int option, int value);
+  int GetPrintOption(int option, int* value);
+  int SetPrintScale(int percent);
+  // 1: the cell area paints through an off-screen bitmap; 0: straight to the window.
+  int SetOffscreenDrawing(int mode) {
+    offscreen_ = mode;
+    return 0;
+  }
+  int GetOffscreenDrawing() const { return offscreen_; }
+  // 1 for 0 (no cursor).
+  int SetArrowCursor(int cursor) { return SetSheetCursor(0, cursor); }
+  int SetWECursor(int cursor) { return SetSheetCursor(1, cursor); }
+  int SetNSCursor(int cursor) { return SetSheetCursor(2, cursor); }
+  int SetMargin(int pixels);
+  int SetBorder3DDepth(int depth);
+  int SetGridLines(bool on);
+  int EnableCellOverflow(bool on);
+  int EnableColumnDrag(bool on);
+  // A spreadsheet-style frame round the current cell's rectangle, or round the one selected
+  // block; with several blocks only the thin lines.
+  int DrawSpreadsheetFrame(Painter* painter, UGRect* rect);
 
   // ---- rows, columns and sizes ----
   int SetRowCount(long rows, bool redraw = true);
@@ -409,6 +471,17 @@ class CUGCtrl {
   int SetDragScrollDelay(int ms);
   int SetKeyRepeatAcceleration(int n);
   int SetKeyRepeatDelay(int ms);
+  int ScrollTopRowBy(long n) { return SetTopRow(gi_->topRow + n); }
+  int ScrollLeftColBy(int n) { return SetLeftCol(gi_->leftCol + n); }
+  // A window kept beside the current cell in mode 1; 1 for none.
+  int SetTrackingWindow(void* window);
+  int SetTrackingWindowMode(int mode) {
+    gi_->trackingWndMode = mode;
+    return 0;
+  }
+  void* GetTrackingWindow() const { return trackingWnd_; }
+  // Moves the tracking window beside the target cell (mode 1) and out from over it.
+  void MoveTrackingWindow();
   int SetEdgeDragMode(int mode) {
     gi_->edgeDragMode = mode;
     return 0;
@@ -507,6 +580,10 @@ class CUGCtrl {
     gi_->maskedEditor = e;
     return 0;
   }
+  // For a cell whose user value is kNumericCellParam: the view's numeric edit set up for plain
+  // decimals ('.', no grouping, no digit limit, no leading zero) with that many places; null
+  // for other cells or without a window.
+  CUGEditor* NumericEditorFor(int col, long row, int decimals = 2);
   CUGEditor* GetDefaultEditor() const { return gi_->defEditor; }
   CUGEditor* GetMaskedEditor() const { return gi_->maskedEditor; }
 
@@ -535,6 +612,8 @@ class CUGCtrl {
   };
   // What the find dialog's buttons do; false when nothing was found (the user was told).
   bool FindReplace(const FindRequest& request);
+  int ShowFindDialog() { return view_ ? view_->ShowFindDialog(false) : 1; }
+  int ShowReplaceDialog() { return view_ ? view_->ShowFindDialog(true) : 1; }
   int ClearPopupMenu();
   int AddPopupMenuItem(unsigned id, std::string_view text);
   int RemovePopupMenuItem(unsigned id);
@@ -549,6 +628,12 @@ class CUGCtrl {
   // A drop of text (null: the data holds no text) at a cell-area point; the drop effect.
   int DropAt(int x, int y, const std::string* text);
   int DragScroll(int x, int y);
+  // A drag entering the cell area, and moving over it (scrolling near the edges); drop effects.
+  int DragEnter(const std::string* text) { return OnDragEnterGrid(text); }
+  int DragOver(int x, int y, const std::string* text);
+  int EnableDropTarget(bool on) { return view_ ? view_->EnableDropTarget(on) : 1; }
+  // Drags the selection's text out of the grid.
+  int StartDragDrop();
 
   // ---- registries ----
   int AddCellType(CUGCellType* type);
@@ -754,6 +839,10 @@ class CUGCtrl {
   CUGEditor* builtinMasked_ = nullptr;
 
   bool findAllCols_ = false;
+  std::unique_ptr<CUGGridPrinter, UGPrinterDeleter> printer_;
+  int offscreen_ = 0;
+  int SetSheetCursor(int which, int cursor);
+  void* trackingWnd_ = nullptr;
 };
 
 }  // namespace gridmodel

@@ -413,6 +413,7 @@ void CUGCtrl::CompleteMove() {
   if (colChanged || rowChanged) OnCurrentCellChanged(g.lastCol, g.currentCol, g.lastRow, g.currentRow);
   if (g.leftCol != g.lastLeftCol) OnLeftColChanged(g.lastLeftCol, g.leftCol);
   if (g.topRow != g.lastTopRow) OnTopRowChanged(g.lastTopRow, g.topRow);
+  MoveTrackingWindow();
   if (colChanged || rowChanged) {
     CUGCell cell;
     if (g.lastCol >= 0 && g.lastRow >= 0) {

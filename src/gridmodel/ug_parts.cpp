@@ -204,6 +204,8 @@ void UGCellAreaInput::KeyDown(unsigned key) {
     ++keyRepeat_;
     const long q = keyRepeat_ / s.keyRepeatAcceleration;
     step = q * q * q + 1;
+    // The first repeats come slower, so a short hold moves a cell at a time.
+    if (keyRepeat_ > 1 && keyRepeat_ <= s.keyRepeatAcceleration && s.keyRepeatDelay > 0) host_.Pause(s.keyRepeatDelay);
   }
   CUGCellType* type = g_.GetCellTypeAt(s.currentCol, s.currentRow);
   const int processed = type ? type->OnKeyDown(s.currentCol, s.currentRow, &key) : 0;
@@ -274,6 +276,32 @@ void UGCellAreaInput::Char(unsigned ch) {
   g_.OnGridChar(&ch, processed != 0);
 }
 
+UGCellAreaInput::Hit UGCellAreaInput::ButtonEvent(Button button, bool down, int x, int y, bool move) {
+  Hit h;
+  h.point = UGPoint{x, y};
+  UGRect R;
+  int processed = 0;
+  if (g_.GetCellFromPoint(x, y, &h.col, &h.row, &R) == 0) {
+    if (move) g_.GotoCell(h.col, h.row);
+    if (CUGCellType* type = g_.GetCellTypeAt(h.col, h.row)) {
+      const int d = down ? 1 : 0;
+      processed = button == Button::Left    ? type->OnLeftClick(h.col, h.row, d, &R, &h.point)
+                  : button == Button::Right ? type->OnRightClick(h.col, h.row, d, &R, &h.point)
+                                            : type->OnDoubleClick(h.col, h.row, &R, &h.point);
+    }
+    if (button == Button::Left && down) typeTracking_ = processed != 0;
+  } else {
+    h.col = -1;
+    h.row = -1;
+  }
+  switch (button) {
+    case Button::Left: g_.OnCellLeftClick(h.col, h.row, down, &R, &h.point, processed != 0); break;
+    case Button::Right: g_.OnCellRightClick(h.col, h.row, down, &R, &h.point, processed != 0); break;
+    case Button::Double: g_.OnCellDoubleClick(h.col, h.row, &R, &h.point, processed != 0); break;
+  }
+  return h;
+}
+
 void UGCellAreaInput::LButtonDown(int x, int y, unsigned flags) {
   if (!host_.CellAreaHasFocus()) host_.FocusCellArea();
   if (g_.IsEditing()) return;
@@ -281,20 +309,7 @@ void UGCellAreaInput::LButtonDown(int x, int y, unsigned flags) {
   host_.Capture(UG_GRID, true);
   s.moveType = UG_MOVE_LBUTTON;
   s.moveFlags = static_cast<int>(flags);
-  int col = -1;
-  long row = -1;
-  UGRect R;
-  UGPoint pt{x, y};
-  int processed = 0;
-  if (g_.GetCellFromPoint(x, y, &col, &row, &R) == 0) {
-    g_.GotoCell(col, row);
-    if (CUGCellType* type = g_.GetCellTypeAt(col, row)) processed = type->OnLeftClick(col, row, 1, &R, &pt);
-    typeTracking_ = processed != 0;
-  } else {
-    col = -1;
-    row = -1;
-  }
-  g_.OnCellLeftClick(col, row, true, &R, &pt, processed != 0);
+  ButtonEvent(Button::Left, true, x, y, true);
   s.moveType = UG_MOVE_KEYS;
   buttonDown_ = true;
 }
@@ -303,18 +318,7 @@ void UGCellAreaInput::LButtonUp(int x, int y, unsigned flags) {
   host_.StopAutoScroll();
   if (!buttonDown_) return;
   CUGGridInfo& s = g_.Sheet();
-  int col = -1;
-  long row = -1;
-  UGRect R;
-  UGPoint pt{x, y};
-  int processed = 0;
-  if (g_.GetCellFromPoint(x, y, &col, &row, &R) == 0) {
-    if (CUGCellType* type = g_.GetCellTypeAt(col, row)) processed = type->OnLeftClick(col, row, 0, &R, &pt);
-  } else {
-    col = -1;
-    row = -1;
-  }
-  g_.OnCellLeftClick(col, row, false, &R, &pt, processed != 0);
+  ButtonEvent(Button::Left, false, x, y, false);
   host_.Capture(UG_GRID, false);
   s.dragCol = s.currentCol;
   s.dragRow = s.currentRow;
@@ -322,43 +326,18 @@ void UGCellAreaInput::LButtonUp(int x, int y, unsigned flags) {
   buttonDown_ = false;
 }
 
-void UGCellAreaInput::LButtonDblClk(int x, int y, unsigned flags) {
-  int col = -1;
-  long row = -1;
-  UGRect R;
-  UGPoint pt{x, y};
-  int processed = 0;
-  if (g_.GetCellFromPoint(x, y, &col, &row, &R) == 0) {
-    if (CUGCellType* type = g_.GetCellTypeAt(col, row)) processed = type->OnDoubleClick(col, row, &R, &pt);
-  } else {
-    col = -1;
-    row = -1;
-  }
-  g_.OnCellDoubleClick(col, row, &R, &pt, processed != 0);
-}
+void UGCellAreaInput::LButtonDblClk(int x, int y, unsigned flags) { ButtonEvent(Button::Double, true, x, y, false); }
 
 void UGCellAreaInput::RButtonDown(int x, int y, unsigned flags) {
   if (g_.IsEditing()) return;
   CUGGridInfo& s = g_.Sheet();
   s.moveType = UG_MOVE_RBUTTON;
   s.moveFlags = static_cast<int>(flags);
-  int col = -1;
-  long row = -1;
-  UGRect R;
-  UGPoint pt{x, y};
-  int processed = 0;
-  if (g_.GetCellFromPoint(x, y, &col, &row, &R) == 0) {
-    g_.GotoCell(col, row);
-    if (CUGCellType* type = g_.GetCellTypeAt(col, row)) processed = type->OnRightClick(col, row, 1, &R, &pt);
-  } else {
-    col = -1;
-    row = -1;
-  }
-  g_.OnCellRightClick(col, row, true, &R, &pt, processed != 0);
+  Hit h = ButtonEvent(Button::Right, true, x, y, true);
   s.moveType = UG_MOVE_KEYS;
   if (s.enablePopupMenu) {
-    UGPoint screen = host_.ToScreen(UG_GRID, pt);
-    g_.StartPopupMenu(col, row, &screen, UG_GRID);
+    UGPoint screen = host_.ToScreen(UG_GRID, h.point);
+    g_.StartPopupMenu(h.col, h.row, &screen, UG_GRID);
   }
   buttonDown_ = true;
 }
@@ -366,18 +345,7 @@ void UGCellAreaInput::RButtonDown(int x, int y, unsigned flags) {
 void UGCellAreaInput::RButtonUp(int x, int y, unsigned flags) {
   if (!buttonDown_) return;
   CUGGridInfo& s = g_.Sheet();
-  int col = -1;
-  long row = -1;
-  UGRect R;
-  UGPoint pt{x, y};
-  int processed = 0;
-  if (g_.GetCellFromPoint(x, y, &col, &row, &R) == 0) {
-    if (CUGCellType* type = g_.GetCellTypeAt(col, row)) processed = type->OnRightClick(col, row, 0, &R, &pt);
-  } else {
-    col = -1;
-    row = -1;
-  }
-  g_.OnCellRightClick(col, row, false, &R, &pt, processed != 0);
+  ButtonEvent(Button::Right, false, x, y, false);
   s.dragCol = s.currentCol;
   s.dragRow = s.currentRow;
   buttonDown_ = false;

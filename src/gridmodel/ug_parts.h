@@ -27,6 +27,8 @@ class UGPartHost {
   virtual void StartAutoScroll(int section, int ms) {}
   virtual void StopAutoScroll() {}
   virtual void RefreshPart(int section) {}
+  // Holds the input for a while (the key-repeat delay).
+  virtual void Pause(int ms) {}
   // Opens the help page of an id: what the program installed (SetGridHelpHandler) does.
   virtual void ShowHelp(int contextId);
 };
@@ -67,6 +69,15 @@ class UGCellAreaInput {
   bool ButtonDown() const { return buttonDown_; }
 
  private:
+  enum class Button { Left, Right, Double };
+  struct Hit {
+    int col = -1;
+    long row = -1;
+    UGPoint point;
+  };
+  // Every button event's one path: the hit test, the move (when asked), the cell type's
+  // answer and the grid's notification; the cell hit (-1, -1 off the cells).
+  Hit ButtonEvent(Button button, bool down, int x, int y, bool move);
   CUGCtrl& g_;
   UGPartHost& host_;
   bool buttonDown_ = false;

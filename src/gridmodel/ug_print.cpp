@@ -133,6 +133,23 @@ int CUGGridPrinter::DrawPage(Painter& p, int page) {
   for (int c = it->firstCol; c <= it->lastCol; ++c) cols.push_back(c);
   auto rowHeight = [&](long r) { return r < 0 ? s.topHdgHeights[-r - 1] : grid_.GetRowHeight(r); };
   auto colWidth = [&](int c) { return c < 0 ? s.sideHdgWidths[-c - 1] : grid_.GetColWidth(c); };
+  // Joined ranges print once a page, at their first cell on it, across the part of the range
+  // the page holds.
+  std::vector<std::pair<int, long>> joinsDrawn;
+  auto drawJoined = [&](int x, int y, int c, long r) {
+    if (c < 0 || r < 0) return false;
+    int sc = c, ec = c;
+    long sr = r, er = r;
+    if (grid_.GetJoinRange(&sc, &sr, &ec, &er) != 0) return false;
+    const std::pair<int, long> start{sc, sr};
+    if (std::find(joinsDrawn.begin(), joinsDrawn.end(), start) != joinsDrawn.end()) return true;
+    joinsDrawn.push_back(start);
+    int right = x, bottom = y;
+    for (int jc = c; jc <= std::min(ec, it->lastCol); ++jc) right += static_cast<int>(colWidth(jc) * hScale_);
+    for (long jr = r; jr <= std::min(er, it->lastRow); ++jr) bottom += static_cast<int>(rowHeight(jr) * vScale_);
+    DrawCell(p, UGRect{x, y, right, bottom}, sc, sr);
+    return true;
+  };
   int y = top_, lastRight = left_;
   bool drewRows = false;
   for (long r : rows) {
@@ -142,7 +159,7 @@ int CUGGridPrinter::DrawPage(Painter& p, int page) {
     for (int c : cols) {
       const int w = static_cast<int>(colWidth(c) * hScale_);
       if (w <= 0) continue;
-      DrawCell(p, UGRect{x, y, x + w, y + h}, c, r);
+      if (!drawJoined(x, y, c, r)) DrawCell(p, UGRect{x, y, x + w, y + h}, c, r);
       x += w;
     }
     lastRight = x;
@@ -157,12 +174,27 @@ int CUGGridPrinter::DrawPage(Painter& p, int page) {
   return 0;
 }
 
+void CUGGridPrinter::SetPageEntry(int page, int firstCol, int lastCol, long firstRow, long lastRow) {
+  auto it = std::find_if(pages_.begin(), pages_.end(), [&](const Page& e) { return e.number == page; });
+  if (it == pages_.end()) it = pages_.insert(pages_.end(), Page{page, 0, 0, 0, 0});
+  *it = Page{page, firstCol, lastCol, firstRow, lastRow};
+}
+
+int CUGGridPrinter::GetPageEntry(int page, int* firstCol, int* lastCol, long* firstRow, long* lastRow) const {
+  auto it = std::find_if(pages_.begin(), pages_.end(), [&](const Page& e) { return e.number == page; });
+  if (it == pages_.end()) return 1;
+  *firstCol = it->firstCol;
+  *lastCol = it->lastCol;
+  *firstRow = it->firstRow;
+  *lastRow = it->lastRow;
+  return 0;
+}
+
 bool PrintGridToPdf(CUGCtrl& grid, const std::string& path, std::string& error) {
-  // A4 in points: the PDF's own units are its device pixels.
+  // A4 in points: the PDF's own units are its device pixels. The grid's own print object
+  // lays it out, so the options set on the grid hold.
   const Size paper{595, 842};
-  CUGGridPrinter printer(grid);
-  printer.SetOption(CUGGridPrinter::kTopHeading, 1);
-  printer.SetOption(CUGGridPrinter::kSideHeading, 1);
+  CUGGridPrinter& printer = grid.Printer();
   const int pages = printer.LayoutPages(UGPrintDevice{paper.cx, paper.cy, 210, 297, false}, 0, 0,
                                         std::max(0, grid.GetColCount() - 1), std::max(0L, grid.GetRowCount() - 1));
   if (pages <= 0) {

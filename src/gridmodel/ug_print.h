@@ -30,6 +30,11 @@ class CUGGridPrinter {
   int GetOption(int code, int* value) const;
   int SetScale(int percent);
   int Divisor() const { return divisor_; }
+  // The page list by hand: fills the entry of a page (appended when new); reads one back (1
+  // when absent); empties the list.
+  void SetPageEntry(int page, int firstCol, int lastCol, long firstRow, long lastRow);
+  int GetPageEntry(int page, int* firstCol, int* lastCol, long* firstRow, long* lastRow) const;
+  void FreePages() { pages_.clear(); }
 
  private:
   struct Page {
@@ -49,8 +54,8 @@ class CUGGridPrinter {
   int frame_ = 1, topHeading_ = 0, sideHeading_ = 0;
 };
 
-// The whole of a grid printed to a PDF of A4 pages with the top headings on every page;
-// false with the reason when nothing was written.
+// The whole of a grid printed to a PDF of A4 pages with the grid's print options; false with
+// the reason when nothing was written.
 bool PrintGridToPdf(CUGCtrl& grid, const std::string& path, std::string& error);
 
 }  // namespace gridmodel

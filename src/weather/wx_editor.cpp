@@ -62,6 +62,7 @@ void WxCUG::OnInitGrid() {
   SetCurrentCellStyle(2);
   SetColCount(burnColumn ? 8 : 7);
   SetUniformRowHeight(true);
+  SetOffscreenDrawing(1);
   SetVScrollMode(1);
   SetRowHighlight(false, true);
   SetMultiSelectMode(1);
@@ -83,6 +84,7 @@ void WxCUG::OnInitGrid() {
   for (int col : {colTemp, colRH, colSpeed, colDir, colCloud, colPrecip}) {
     GetColDefault(col, &c);
     c.SetDecimals(col == colPrecip ? 3 : 0);
+    c.SetParam(gridmodel::kNumericCellParam);
     SetColDefault(col, &c);
   }
   if (burnColumn) {
@@ -259,6 +261,12 @@ int WxCUG::OnEndCellEdit(int col, long row, gridmodel::CUGEditor*, const std::st
     return 0;
   }
   if (changed && text != GetCellText(col, row)) changed();
+  return 1;
+}
+
+int WxCUG::OnBeginCellEdit(int col, long row, gridmodel::CUGEditor** editor) {
+  // Precipitation keeps its third decimal: two places would cut a stored 0.125 on every edit.
+  if (gridmodel::CUGEditor* numeric = NumericEditorFor(col, row, col == colPrecip ? 3 : 2)) *editor = numeric;
   return 1;
 }
 

@@ -77,6 +77,8 @@ class WxCUG : public gridmodel::CUGCtrl {
   int OnCellTypeEvent(int cellTypeId, int col, long row, int msg, long param) override;
   int OnEndCellEdit(int col, long row, gridmodel::CUGEditor* editor, const std::string& text,
                     bool cancelled) override;
+  // The value columns edit in the numeric edit.
+  int OnBeginCellEdit(int col, long row, gridmodel::CUGEditor** editor) override;
   gridmodel::Colour OnGetSectionBackColor(int section) override;
 
  private:

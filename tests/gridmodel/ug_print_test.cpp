@@ -57,6 +57,8 @@ TEST(CellGridPrint, LayoutOptionsAndNarrowPrinters) {
 
 TEST(CellGridPrint, ThreePagePdfRepeatsTheHeadings) {
   PrintGrid g(4, 120);
+  g.SetPrintOption(CUGGridPrinter::kTopHeading, 1);
+  g.SetPrintOption(CUGGridPrinter::kSideHeading, 1);
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string pdf = (dir / "cellgrid.pdf").string();
   std::string error;
@@ -88,5 +90,65 @@ TEST(CellGridPrint, ThreePagePdfRepeatsTheHeadings) {
   }
   EXPECT_EQ(pageIndex, 2);
   EXPECT_NE(pages[2].find("1,191"), std::string::npos) << pages[2];  // a number cell of the last row
+  std::filesystem::remove(pdf);
+}
+
+TEST(CellGridPrint, JoinedCellsPrintOnceAcrossTheirRangeAndOptionsLast) {
+  PrintGrid g(4, 60);
+  // A join of three columns and two rows whose text only fits across the three; the cells it
+  // covers hold texts of their own that must not print.
+  g.SetCellText(0, 2, "JOINED ACROSS THREE");
+  g.SetCellText(1, 2, "covered1");
+  g.SetCellText(2, 3, "covered2");
+  ASSERT_EQ(g.JoinCells(0, 2, 2, 3), 0);
+  // A second join split by the page break is printed on both pages.
+  g.SetCellText(1, 40, "SPLIT JOIN");
+  ASSERT_EQ(g.JoinCells(1, 40, 3, 50), 0);
+  // Options set on the grid hold for every print until changed.
+  g.SetPrintOption(CUGGridPrinter::kTopHeading, 1);
+  int v = 0;
+  EXPECT_EQ(g.GetPrintOption(CUGGridPrinter::kTopHeading, &v), 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(g.SetPrintScale(5001), 1);
+  const std::string pdf = (std::filesystem::temp_directory_path() / "cellgrid_joins.pdf").string();
+  std::string error;
+  auto pages = [&] {
+    EXPECT_TRUE(PrintGridToPdf(g, pdf, error)) << error;
+    std::vector<std::string> out;
+    std::stringstream ss(tabletest::Run("pdftotext -layout '" + pdf + "' - 2>&1"));
+    std::string page;
+    while (std::getline(ss, page, '\f'))
+      if (page.find_first_not_of(" \n") != std::string::npos) out.push_back(page);
+    return out;
+  };
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (int print = 0; print < 2; ++print) {
+    const std::vector<std::string> p = pages();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(count(p[0], "JOINED ACROSS THREE"), 1) << p[0];
+    EXPECT_EQ(count(p[0] + p[1], "covered"), 0);
+    EXPECT_EQ(count(p[0], "SPLIT JOIN"), 1);
+    EXPECT_EQ(count(p[1], "SPLIT JOIN"), 1);
+    for (const std::string& page : p) EXPECT_EQ(count(page, "Species"), 1);  // the top heading on each page
+  }
+  // The joins are as they were.
+  int c = 1, ec = 0;
+  long r = 3, er = 0;
+  EXPECT_EQ(g.GetJoinRange(&c, &r, &ec, &er), 0);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(er, 3);
+  // The page list by hand.
+  CUGGridPrinter& printer = g.Printer();
+  printer.SetPageEntry(7, 1, 2, 10, 20);
+  int fc = 0, lc = 0;
+  long fr = 0, lr = 0;
+  EXPECT_EQ(printer.GetPageEntry(7, &fc, &lc, &fr, &lr), 0);
+  EXPECT_EQ(fc + lc + fr + lr, 33);
+  printer.FreePages();
+  EXPECT_EQ(printer.GetPageEntry(7, &fc, &lc, &fr, &lr), 1);
   std::filesystem::remove(pdf);
 }

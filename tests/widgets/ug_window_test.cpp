@@ -1,16 +1,26 @@
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/dialog.h>
+#include <wx/dnd.h>
+#include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "gridmodel/ug_celltypes.h"
 #include "gridmodel/ug_parts.h"
+#include "platform/messages.h"
+#include "platform/ui/wx_platform.h"
 #include "widgets/cellgrid/ug_window.h"
 #include "widgets/screenshot.h"
 
@@ -106,6 +116,18 @@ class LogGrid : public CUGCtrl {
     Add("HelpId " + At(c, r) + " " + std::to_string(section));
     return c <= 0 ? 0 : 40 + c;
   }
+  void OnViewScrolled(int section, int o, int n) override {
+    Add("ViewScrolled " + std::to_string(section) + " " + std::to_string(o) + "->" + std::to_string(n));
+  }
+  int OnDragEnterGrid(const std::string* text) override {
+    Add(std::string("DragEnter") + (text ? "" : " no text"));
+    return 1;
+  }
+  int OnDragOverCell(const std::string*, int c, long r) override {
+    Add("DragOver " + At(c, r));
+    return 1;
+  }
+  void OnTrackingWindowMoving(UGRect*, UGRect*) override { Add("TrackingWindowMoving"); }
   int OnCellTypeEvent(int id, int c, long r, int msg, long param) override {
     Add("CellType " + std::to_string(id) + " " + At(c, r) + " " + std::to_string(msg));
     return 1;
@@ -563,4 +585,210 @@ TEST_F(CellGridWindowTest, HelpOpensTheGridsPageAndNothingForIdZero) {
   EXPECT_EQ(opened, (std::vector<int>{42, 41}));
   EXPECT_EQ(grid.Take(), (std::vector<std::string>{"HelpId 1,-1 2", "HelpId 0,-1 2", "HelpId -1,-1 4"}));
   SetGridHelpHandler(nullptr);
+}
+
+namespace {
+std::string DesktopText() {
+  wxClipboardLocker lock;
+  wxTextDataObject data;
+  if (!lock || !wxTheClipboard->GetData(data)) return "(none)";
+  return data.GetText().utf8_string();
+}
+void PutOnDesktop(const std::string& text) {
+  wxClipboardLocker lock;
+  ASSERT_TRUE(!!lock);
+  wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+}
+// Every window under w, depth first.
+void Walk(wxWindow* w, const std::function<void(wxWindow*)>& f) {
+  for (wxWindow* c : w->GetChildren()) {
+    f(c);
+    Walk(c, f);
+  }
+}
+}  // namespace
+
+TEST_F(CellGridWindowTest, CopyAndPasteGoThroughTheDesktopClipboard) {
+  platform::ui::WxClipboard desktop;
+  platform::InstallClipboard(&desktop);
+  // A block dragged out with the mouse is copied as tab- and line-separated text.
+  grid.SetMultiSelectMode(1);
+  sim.MouseMove(CellPoint(1, 2));
+  FlushEvents(2);
+  sim.MouseDown();
+  FlushEvents(3);
+  sim.MouseMove(CellPoint(2, 3));
+  FlushEvents(3);
+  sim.MouseUp();
+  FlushEvents(3);
+  EXPECT_EQ(grid.CopySelected(), 0);
+  EXPECT_EQ(DesktopText(), "1:2\t2:2\n1:3\t2:3");
+  // Text another program put there (CR LF line ends) pastes from the current cell.
+  PutOnDesktop("a\tb\r\nc\td");
+  Click(CellPoint(3, 10));
+  EXPECT_EQ(grid.Paste(), 0);
+  EXPECT_EQ(grid.GetCellText(3, 10) + grid.GetCellText(4, 10) + grid.GetCellText(3, 11) + grid.GetCellText(4, 11),
+            "abcd");
+  // The numeric edit pastes desktop text into the cell being edited.
+  grid.numeric = new widgets::CUTNumericEditWnd(window, wxID_ANY);
+  PutOnDesktop("42");
+  Click(CellPoint(5, 7));
+  Key('1');
+  ASSERT_TRUE(grid.IsEditing());
+  Key('V', wxMOD_CONTROL);
+  EXPECT_EQ(grid.numeric->GetValue().utf8_string(), "142.00");
+  Key(WXK_RETURN);
+  EXPECT_EQ(grid.GetCellText(5, 7), "142.00");
+  platform::InstallClipboard(nullptr);
+}
+
+TEST_F(CellGridWindowTest, FindAndReplaceDialogSearchesTheGrid) {
+  platform::ScopedRecordingMessages messages;
+  for (auto [c, r] : {std::pair{1, 5L}, {3, 9L}, {2, 40L}}) grid.SetCellText(c, r, "ember");
+  ASSERT_EQ(grid.ShowReplaceDialog(), 0);
+  EXPECT_EQ(grid.ShowFindDialog(), 1);  // one at a time
+  wxFindReplaceDialog* d = window->FindDialog();
+  ASSERT_NE(d, nullptr);
+  FlushEvents(4);
+  std::map<std::string, wxWindow*> byLabel;
+  Walk(d, [&](wxWindow* w) {
+    if (dynamic_cast<wxButton*>(w) || dynamic_cast<wxCheckBox*>(w)) byLabel[w->GetLabel().Lower().utf8_string()] = w;
+  });
+  EXPECT_TRUE(byLabel.count("match &entire cell text"));
+  auto press = [&](const std::string& label) {
+    auto it = std::find_if(byLabel.begin(), byLabel.end(), [&](auto& e) { return e.first.find(label) != std::string::npos; });
+    ASSERT_NE(it, byLabel.end()) << label;
+    wxCommandEvent click(wxEVT_BUTTON, it->second->GetId());
+    click.SetEventObject(it->second);
+    it->second->GetEventHandler()->ProcessEvent(click);
+    FlushEvents(4);
+  };
+  // Replace all, from the current cell: the three cells and nothing else.
+  std::vector<wxTextCtrl*> texts;
+  Walk(d, [&](wxWindow* w) {
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w)) texts.push_back(t);
+  });
+  ASSERT_EQ(texts.size(), 2u);
+  texts[0]->SetValue("EMBER");
+  texts[1]->SetValue("ash");
+  press("all");
+  EXPECT_EQ(grid.GetCellText(1, 5) + grid.GetCellText(3, 9) + grid.GetCellText(2, 40), "ashashash");
+  EXPECT_EQ(grid.GetCellText(1, 6), "1:6");
+  EXPECT_TRUE(messages.Texts().empty());
+  // Nothing left to find: the user is told, the current cell stays.
+  const long row = grid.GetCurrentRow();
+  press("find");
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Item not found"});
+  EXPECT_EQ(grid.GetCurrentRow(), row);
+  // Closing the dialog lets a new one open.
+  press("cancel");
+  FlushEvents(4);
+  EXPECT_EQ(window->FindDialog(), nullptr);
+  EXPECT_EQ(grid.ShowFindDialog(), 0);
+}
+
+TEST_F(CellGridWindowTest, ScrollingDropTargetTrackingWindowAndLayoutOfTheControl) {
+  // The scroll bars tell the grid when the view scrolled.
+  Click(CellPoint(0, 1));
+  Key(WXK_PAGEDOWN);
+  std::vector<std::string> log = grid.Take();
+  const long top = grid.GetTopRow();
+  ASSERT_GT(top, 0);
+  EXPECT_NE(std::find(log.begin(), log.end(), "ViewScrolled 6 0->" + std::to_string(top)), log.end());
+  Key(WXK_HOME, wxMOD_CONTROL);
+  grid.Take();
+
+  // Scroll mode 2: three thumb positions held in the middle; a release picks the top row.
+  grid.SetVScrollMode(2);
+  FlushEvents(3);
+  EXPECT_EQ(window->VScroll()->GetRange(), 3);
+  EXPECT_EQ(window->VScroll()->GetThumbPosition(), 1);
+  wxScrollEvent release(wxEVT_SCROLL_THUMBRELEASE, window->VScroll()->GetId(), 2, wxVERTICAL);
+  release.SetEventObject(window->VScroll());
+  window->VScroll()->GetEventHandler()->ProcessEvent(release);
+  EXPECT_EQ(grid.GetTopRow(), 2);
+  EXPECT_EQ(window->VScroll()->GetThumbPosition(), 1);
+  grid.SetVScrollMode(0);
+
+  // A registered drop target turns drags over the cells into the grid's notifications.
+  EXPECT_EQ(grid.EnableDropTarget(true), 0);
+  wxDropTarget* target = window->CellArea()->GetDropTarget();
+  ASSERT_NE(target, nullptr);
+  UGRect r;
+  grid.GetCellRect(2, 4, &r);
+  EXPECT_EQ(target->OnEnter(r.left + 5, r.top + 5, wxDragCopy), wxDragCopy);
+  EXPECT_EQ(target->OnDragOver(r.left + 5, r.top + 5, wxDragCopy), wxDragCopy);
+  EXPECT_EQ(grid.Take(), (std::vector<std::string>{"DragEnter", "DragOver 2,4"}));
+  grid.EnableDropTarget(false);
+  EXPECT_EQ(window->CellArea()->GetDropTarget(), nullptr);
+
+  // A tracking window in mode 1 stands 30 pixels right of the current cell.
+  auto* tracker = new wxFrame(nullptr, wxID_ANY, "tracker", wxPoint(0, 0), wxSize(90, 60),
+                              wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+  tracker->Show();
+  FlushEvents(3);
+  ASSERT_EQ(grid.SetTrackingWindow(static_cast<wxWindow*>(tracker)), 0);
+  grid.SetTrackingWindowMode(1);
+  Click(CellPoint(1, 3));
+  FlushEvents(4);
+  grid.GetCellRect(1, 3, &r);
+  const wxPoint cellTopRight = window->CellArea()->ClientToScreen(wxPoint(r.right, r.top));
+  EXPECT_EQ(tracker->GetScreenPosition(), cellTopRight + wxPoint(30, 0));
+  log = grid.Take();
+  EXPECT_NE(std::find(log.begin(), log.end(), "TrackingWindowMoving"), log.end());
+  tracker->Destroy();
+  grid.SetTrackingWindowMode(0);
+
+  // The desktop's colours changing reach the cell types; right-to-left layout mirrors once.
+  struct ColourType : CUGCellType {
+    int told = 0;
+    int OnSystemColorChange() override { return ++told; }
+  } colours;
+  grid.AddCellType(&colours);
+  wxSysColourChangedEvent changed;
+  changed.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(changed);
+  EXPECT_EQ(colours.told, 1);
+  EXPECT_EQ(window->SetRightToLeftLayout(true), 0);
+  EXPECT_EQ(window->SetRightToLeftLayout(true), 1);
+  EXPECT_EQ(window->CellArea()->GetLayoutDirection(), wxLayout_RightToLeft);
+  EXPECT_EQ(window->SetRightToLeftLayout(false), 0);
+
+  // A scroll bar of the caller's takes the grid's place in the layout.
+  auto* bar = new wxScrollBar(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+  EXPECT_EQ(window->ReplaceVScroll(bar), 0);
+  EXPECT_EQ(window->VScroll(), bar);
+  EXPECT_EQ(window->ReplaceVScroll(nullptr), 1);
+  FlushEvents(3);
+  EXPECT_EQ(bar->GetRect(), wxRect(grid.Sheet().rects[5].left, grid.Sheet().rects[5].top,
+                                   grid.Sheet().rects[5].Width(), grid.Sheet().rects[5].Height()));
+}
+
+TEST(CellGridCreate, CreatedGridTellsItsCreationAndDetaches) {
+  struct Created : CUGCtrl {
+    std::vector<std::string> log;
+    void OnInitGrid() override {
+      log.push_back("InitGrid");
+      SetColCount(3);
+      SetRowCount(4);
+    }
+    void OnGridCreated() override { log.push_back("GridCreated"); }
+  } grid;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "created", wxPoint(40, 40), wxSize(400, 300));
+  CUGWindow* window = CUGWindow::CreateGrid(frame, 77, wxRect(10, 10, 300, 200), &grid);
+  ASSERT_NE(window, nullptr);
+  frame->Show();
+  FlushEvents(3);
+  EXPECT_EQ(grid.log, (std::vector<std::string>{"InitGrid", "GridCreated"}));
+  EXPECT_EQ(window->GetId(), 77);
+  EXPECT_EQ(grid.GetView(), static_cast<gridmodel::CUGView*>(window));
+  EXPECT_EQ(grid.GetFont(0), nullptr);  // no dialog font was added
+  EXPECT_TRUE(window->DetachGrid());
+  EXPECT_EQ(grid.GetView(), nullptr);
+  FlushEvents(3);
+  EXPECT_EQ(frame->FindWindow(77), nullptr);
+  grid.SetCellText(0, 0, "still a grid");  // the model goes on without a window
+  EXPECT_EQ(grid.GetCellText(0, 0), "still a grid");
+  frame->Destroy();
+  FlushEvents(2);
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/wx_platform.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -105,13 +106,34 @@ bool WxShell::OpenFile(const std::string& path) {
   return OnUiThread([&] { return wxLaunchDefaultApplication(wxString::FromUTF8(ToNative(path))); });
 }
 
+bool WxClipboard::SetText(const std::string& text) {
+  return OnUiThread([&] {
+    wxClipboardLocker lock;
+    if (!lock) return false;
+    return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+  });
+}
+
+std::optional<std::string> WxClipboard::GetText() {
+  return OnUiThread([&]() -> std::optional<std::string> {
+    wxClipboardLocker lock;
+    if (!lock || !(wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)))
+      return std::nullopt;
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data)) return std::nullopt;
+    return data.GetText().utf8_string();
+  });
+}
+
 void InstallWxPlatform() {
   static WxMessages messages;
   static WxDialogs dialogs;
   static WxShell shell;
+  static WxClipboard clipboard;
   InstallMessages(&messages);
   InstallDialogs(&dialogs);
   InstallShell(&shell);
+  InstallClipboard(&clipboard);
 }
 
 }  // namespace platform::ui

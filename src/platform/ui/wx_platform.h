@@ -2,6 +2,7 @@
 // The windowed answers to the platform interfaces: message boxes, file, folder and colour
 // dialogs and the desktop's default programs. Calls from worker threads are marshalled to
 // the UI thread, which shows the window while the worker waits for the answer.
+#include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "platform/services.h"
@@ -27,7 +28,14 @@ class WxShell : public Shell {
   bool OpenFile(const std::string& path) override;
 };
 
-// Installs the three for the rest of the process (call once the wx application exists).
+// The desktop's clipboard, so other programs paste what the program copied and the reverse.
+class WxClipboard : public Clipboard {
+ public:
+  bool SetText(const std::string& text) override;
+  std::optional<std::string> GetText() override;
+};
+
+// Installs them for the rest of the process (call once the wx application exists).
 void InstallWxPlatform();
 
 }  // namespace platform::ui

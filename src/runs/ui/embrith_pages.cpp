@@ -340,6 +340,7 @@ void BpCUG::OnInitGrid() {
   SetCurrentCellStyle(2);
   SetColCount(4);
   SetUniformRowHeight(true);
+  SetOffscreenDrawing(1);
   SetVScrollMode(1);
   const char* headings[4] = {"Month", "Day", "Start Hour", "End Hour"};
   for (int c = 0; c < 4; ++c) SetCellText(c, -1, headings[c]);
@@ -357,6 +358,8 @@ void BpCUG::OnInitGrid() {
       cell.SetCellType(1);
       cell.SetCellTypeParam(512);
       cell.SetLabelText(c == 2 ? starts : ends);
+    } else {
+      cell.SetParam(gridmodel::kNumericCellParam);
     }
     SetColDefault(c, &cell);
   }
@@ -382,6 +385,11 @@ int BpCUG::OnEndCellEdit(int col, long row, gridmodel::CUGEditor*, const std::st
       if (page) page->MarkChanged();
     });
   }
+  return 1;
+}
+
+int BpCUG::OnBeginCellEdit(int col, long row, gridmodel::CUGEditor** editor) {
+  if (gridmodel::CUGEditor* numeric = NumericEditorFor(col, row)) *editor = numeric;
   return 1;
 }
 

@@ -105,6 +105,8 @@ class BpCUG : public gridmodel::CUGCtrl {
   }
   int OnCellTypeEvent(int cellTypeId, int col, long row, int msg, long param) override;
   int OnEndCellEdit(int col, long row, gridmodel::CUGEditor* editor, const std::string& text, bool cancelled) override;
+  // Month and day edit in the numeric edit.
+  int OnBeginCellEdit(int col, long row, gridmodel::CUGEditor** editor) override;
   gridmodel::Colour OnGetSectionBackColor(int) override {
     return gridmodel::Colour::System(gridmodel::SysColour::ButtonFace);
   }

@@ -1,7 +1,9 @@
 #include "widgets/cellgrid/ug_window.h"
 
+#include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/dnd.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/print.h>
@@ -10,6 +12,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "gridmodel/ug_maskedit.h"
 #include "gridmodel/ug_print.h"
@@ -90,8 +93,12 @@ void UGPartWnd::SetTracker(const UGRect& r) {
 }
 
 void UGPartWnd::OnPaint(wxPaintEvent&) {
-  wxAutoBufferedPaintDC dc(this);
   CUGCtrl& g = owner_->Grid();
+  // The cell area paints through a bitmap of its own when the grid asks for off-screen drawing.
+  std::unique_ptr<wxDC> dcHolder;
+  if (section_ == UG_GRID && g.GetOffscreenDrawing() == 1) dcHolder = std::make_unique<wxBufferedPaintDC>(this);
+  else dcHolder = std::make_unique<wxAutoBufferedPaintDC>(this);
+  wxDC& dc = *dcHolder;
   const wxSize size = GetClientSize();
   WxPainter p(dc);
   p.SetFont(FontFromWx(GetFont()));
@@ -317,17 +324,18 @@ void UGHintWnd::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (!owner_->Grid().Sheet().paintMode) return;
   const wxSize size = GetClientSize();
-  dc.SetBrush(wxBrush(wxColour(255, 255, 224)));
+  dc.SetBrush(wxBrush(backColour_));
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.DrawRectangle(0, 0, size.x, size.y);
   dc.SetFont(GetFont());
-  dc.SetTextForeground(*wxBLACK);
+  dc.SetTextForeground(textColour_);
   dc.DrawLabel(wxString::FromUTF8(text_), wxRect(size), wxALIGN_CENTER);
 }
 
 // ---- the control ----
 
-CUGWindow::CUGWindow(wxWindow* parent, wxWindowID id, CUGCtrl* grid, const wxPoint& pos, const wxSize& size)
+CUGWindow::CUGWindow(wxWindow* parent, wxWindowID id, CUGCtrl* grid, const wxPoint& pos, const wxSize& size,
+                     bool created)
     : wxWindow(parent, id, pos, size, wxBORDER_SUNKEN | wxCLIP_CHILDREN | wxTAB_TRAVERSAL),
       grid_(grid), cellInput_(*grid, *this), topInput_(*grid, *this), sideInput_(*grid, *this),
       cornerInput_(*grid, *this), timer_(this) {
@@ -364,14 +372,22 @@ CUGWindow::CUGWindow(wxWindow* parent, wxWindowID id, CUGCtrl* grid, const wxPoi
   s.hScrollHeight = hbar_->GetBestSize().y;
   grid_->SetView(this);
   grid_->SetBuiltinEditors(edit_, masked_);
+  Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
+    e.Skip();
+    grid_->SystemColoursChanged();
+    RefreshAllParts();
+  });
   const wxFont font = parent ? parent->GetFont() : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-  grid_->InitGrid(FontFromWx(font.IsOk() ? font : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)));
+  if (created) grid_->InitCreatedGrid();
+  else grid_->InitGrid(FontFromWx(font.IsOk() ? font : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)));
   const wxSize client = GetClientSize();
   grid_->SetClientSize(client.x, client.y);
 }
 
 CUGWindow::~CUGWindow() {
   timer_.Stop();
+  delete findDialog_;
+  if (detached_) return;
   if (grid_->GetView() == this) grid_->SetView(nullptr);
   grid_->SetBuiltinEditors(nullptr, nullptr);
 }
@@ -391,6 +407,68 @@ CUGWindow* CUGWindow::AttachToDialogItem(wxWindow* dialog, wxWindowID id, CUGCtr
   placeholder->Destroy();
   if (wxSizer* top = parent->GetSizer()) top->Layout();
   return window;
+}
+
+CUGWindow* CUGWindow::CreateGrid(wxWindow* parent, wxWindowID id, const wxRect& rect, CUGCtrl* grid) {
+  if (!parent || !grid) return nullptr;
+  return new CUGWindow(parent, id, grid, rect.GetPosition(), rect.GetSize(), true);
+}
+
+bool CUGWindow::DetachGrid() {
+  if (detached_) return false;
+  detached_ = true;
+  if (grid_->IsEditing()) grid_->CancelCellEdit();
+  if (grid_->GetView() == this) grid_->SetView(nullptr);
+  grid_->SetBuiltinEditors(nullptr, nullptr);
+  Destroy();
+  return true;
+}
+
+int CUGWindow::SetRightToLeftLayout(bool on) {
+  const wxLayoutDirection want = on ? wxLayout_RightToLeft : wxLayout_LeftToRight;
+  if (GetLayoutDirection() == want) return 1;
+  SetLayoutDirection(want);
+  for (wxWindow* w : std::initializer_list<wxWindow*>{parts_[0], parts_[1], parts_[2], parts_[3], tabs_, vbar_, hbar_,
+                                                      hint_, edit_, masked_})
+    if (w) {
+      w->SetLayoutDirection(want);
+      w->Refresh();
+    }
+  Refresh();
+  Update();
+  return 0;
+}
+
+int CUGWindow::ReplacePart(int index, UGPartWnd* part) {
+  if (!part || part == parts_[index]) return 1;
+  if (parts_[index]) parts_[index]->Destroy();
+  parts_[index] = part;
+  grid_->ArrangeParts();
+  return 0;
+}
+
+int CUGWindow::ReplaceVScroll(wxScrollBar* bar) {
+  if (!bar || bar == vbar_) return 1;
+  vbar_->Destroy();
+  vbar_ = bar;
+  grid_->ArrangeParts();
+  return 0;
+}
+
+int CUGWindow::ReplaceHScroll(wxScrollBar* bar) {
+  if (!bar || bar == hbar_) return 1;
+  hbar_->Destroy();
+  hbar_ = bar;
+  grid_->ArrangeParts();
+  return 0;
+}
+
+int CUGWindow::ReplaceTabs(UGTabWnd* tabs) {
+  if (!tabs || tabs == tabs_) return 1;
+  tabs_->Destroy();
+  tabs_ = tabs;
+  grid_->ArrangeParts();
+  return 0;
 }
 
 wxWindow* CUGWindow::PartWindow(int section) const {
@@ -457,7 +535,11 @@ void CUGWindow::UpdateScrollBars() {
   const CUGGridInfo& s = grid_->Sheet();
   const long T = s.maxTopRow;
   const int page = std::max(1, s.gridHeight / std::max(1, s.defRowHeight));
-  if (T > 1000) {
+  if (s.vScrollMode == 2) {
+    // Three positions with the thumb held in the middle; a release picks row 0, 1 or 2.
+    vScale_ = 1.0;
+    vbar_->SetScrollbar(1, 1, 3, 1);
+  } else if (T > 1000) {
     vScale_ = T * 0.001;
     vbar_->SetScrollbar(static_cast<int>(s.topRow / vScale_), 1, 1001, 1);
   } else {
@@ -467,6 +549,16 @@ void CUGWindow::UpdateScrollBars() {
   }
   const int hpage = std::max(1, (s.gridWidth - s.lockColWidth) / std::max(1, s.defColWidth));
   hbar_->SetScrollbar(s.leftCol - s.numLockCols, hpage, std::max(0, s.maxLeftCol - s.numLockCols) + hpage, hpage);
+  if (s.topRow != shownTop_) {
+    const long old = shownTop_;
+    shownTop_ = s.topRow;
+    grid_->OnViewScrolled(UG_VSCROLL, static_cast<int>(old), static_cast<int>(s.topRow));
+  }
+  if (s.leftCol != shownLeft_) {
+    const int old = shownLeft_;
+    shownLeft_ = s.leftCol;
+    grid_->OnViewScrolled(UG_HSCROLL, old, s.leftCol);
+  }
 }
 
 void CUGWindow::OnScroll(wxScrollEvent& e) {
@@ -485,8 +577,10 @@ void CUGWindow::OnScroll(wxScrollEvent& e) {
   else if (t == wxEVT_SCROLL_BOTTOM) move(5);
   else if (t == wxEVT_SCROLL_THUMBRELEASE || t == wxEVT_SCROLL_THUMBTRACK) {
     // The row or column the thumb stands for: what a release makes the first in view.
-    const long track = vertical ? (vScale_ > 1.0 ? static_cast<long>(pos * vScale_) : pos + s.numLockRows)
-                                : pos + s.numLockCols;
+    const bool threeWay = vertical && s.vScrollMode == 2;
+    const long track = threeWay ? pos
+                       : vertical ? (vScale_ > 1.0 ? static_cast<long>(pos * vScale_) : pos + s.numLockRows)
+                                  : pos + s.numLockCols;
     const bool follow = (vertical ? s.vScrollMode : s.hScrollMode) == 1;
     if (t == wxEVT_SCROLL_THUMBRELEASE) hint_->HideHint();
     if (t == wxEVT_SCROLL_THUMBRELEASE || follow) {
@@ -673,10 +767,12 @@ void CUGWindow::Capture(int section, bool on) {
 bool CUGWindow::CellAreaHasFocus() const { return FindFocus() == parts_[0]; }
 
 void CUGWindow::SetCursor(int section, UGCursor cursor) {
-  if (wxWindow* w = PartWindow(section))
-    w->SetCursor(wxCursor(cursor == UGCursor::SizeWE ? wxCURSOR_SIZEWE
-                          : cursor == UGCursor::SizeNS ? wxCURSOR_SIZENS
-                                                       : wxCURSOR_ARROW));
+  // A cursor the grid was given is a stock cursor id; 0 keeps the standard one.
+  const int which = cursor == UGCursor::SizeWE ? 1 : cursor == UGCursor::SizeNS ? 2 : 0;
+  const int chosen = grid_->Sheet().cursors[which];
+  const wxStockCursor standard = which == 1 ? wxCURSOR_SIZEWE : which == 2 ? wxCURSOR_SIZENS : wxCURSOR_ARROW;
+  const bool known = chosen > wxCURSOR_NONE && chosen < wxCURSOR_MAX;
+  if (wxWindow* w = PartWindow(section)) w->SetCursor(wxCursor(known ? static_cast<wxStockCursor>(chosen) : standard));
 }
 
 void CUGWindow::ShowTracker(const UGRect& rect) { parts_[0]->SetTracker(rect); }
@@ -994,11 +1090,36 @@ void CUTNumericEditWnd::SetText(const std::string& text) {
   Mirror();
 }
 
+bool CUTNumericEditWnd::InitControl() {
+  const bool ok = state_->InitControl(GetValue().utf8_string());
+  Mirror();
+  return ok;
+}
+
+bool CUTNumericEditWnd::SetToolTipText(const std::string& text) {
+  SetToolTip(wxString::FromUTF8(text));
+  return true;
+}
+
 void CUTNumericEditWnd::Mirror() {
   internal_ = true;
   ChangeValue(wxString::FromUTF8(state_->GetFullText()));
   SetSelection(state_->SelStart(), state_->SelEnd());
   internal_ = false;
+  // The text colour follows the sign when the edit has a negative colour.
+  auto wx = [](unsigned rgb) {
+    return rgb == CUTEdit::kUnsetColour ? wxNullColour : wxColour(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+  };
+  if (state_->ShownTextColor() != shownText_) {
+    shownText_ = state_->ShownTextColor();
+    SetForegroundColour(wx(shownText_));
+    Refresh();
+  }
+  if (state_->BackColor() != shownBack_) {
+    shownBack_ = state_->BackColor();
+    SetBackgroundColour(wx(shownBack_));
+    Refresh();
+  }
 }
 
 void CUTNumericEditWnd::OnKey(wxKeyEvent& e) {
@@ -1040,6 +1161,130 @@ void CUTNumericEditWnd::Insert(unsigned ch) {
   Mirror();
 }
 
+gridmodel::CUGEditor* CUGWindow::NumericEditor(int controlId, CUTNumericEdit** state) {
+  CUTNumericEditWnd*& edit = numericEdits_[controlId];
+  if (!edit) {
+    edit = new CUTNumericEditWnd(this, controlId);
+    edit->InitControl();
+  }
+  if (state) *state = &edit->State();
+  return edit;
+}
+
+int CUGWindow::ShowFindDialog(bool replace) {
+  if (findDialog_) return 1;
+  findData_ = wxFindReplaceData(wxFR_DOWN);
+  findDialog_ = new wxFindReplaceDialog(this, &findData_, replace ? "Replace" : "Find",
+                                        replace ? wxFR_REPLACEDIALOG : 0);
+  // The whole-word box means matching the entire cell text here.
+  std::function<void(wxWindow*)> relabel = [&](wxWindow* w) {
+    for (wxWindow* child : w->GetChildren()) {
+      if (auto* box = dynamic_cast<wxCheckBox*>(child); box && box->GetLabel().Lower().Contains("whole word"))
+        box->SetLabel("Match &entire cell text");
+      relabel(child);
+    }
+  };
+  relabel(findDialog_);
+  findDialog_->Bind(wxEVT_FIND, &CUGWindow::OnFindEvent, this);
+  findDialog_->Bind(wxEVT_FIND_NEXT, &CUGWindow::OnFindEvent, this);
+  findDialog_->Bind(wxEVT_FIND_REPLACE, &CUGWindow::OnFindEvent, this);
+  findDialog_->Bind(wxEVT_FIND_REPLACE_ALL, &CUGWindow::OnFindEvent, this);
+  findDialog_->Bind(wxEVT_FIND_CLOSE, &CUGWindow::OnFindEvent, this);
+  findDialog_->Fit();
+  findDialog_->Show();
+  return 0;
+}
+
+void CUGWindow::OnFindEvent(wxFindDialogEvent& e) {
+  const wxEventType t = e.GetEventType();
+  if (t == wxEVT_FIND_CLOSE) {
+    findDialog_->Destroy();
+    findDialog_ = nullptr;
+    Refresh();
+    return;
+  }
+  CUGCtrl::FindRequest req;
+  req.findText = e.GetFindString().utf8_string();
+  req.replaceText = e.GetReplaceString().utf8_string();
+  req.entireCell = (e.GetFlags() & wxFR_WHOLEWORD) != 0;
+  req.matchCase = (e.GetFlags() & wxFR_MATCHCASE) != 0;
+  req.up = (e.GetFlags() & wxFR_DOWN) == 0;
+  req.action = t == wxEVT_FIND_REPLACE       ? CUGCtrl::FindRequest::Action::Replace
+               : t == wxEVT_FIND_REPLACE_ALL ? CUGCtrl::FindRequest::Action::ReplaceAll
+                                             : CUGCtrl::FindRequest::Action::Find;
+  if (!grid_->FindReplace(req) && findDialog_) findDialog_->SetFocus();
+}
+
+namespace {
+// The cell area as a place to drop text: the grid's drag notifications decide the effect.
+class UGDropTarget : public wxDropTarget {
+ public:
+  explicit UGDropTarget(CUGCtrl& grid) : wxDropTarget(new wxTextDataObject), grid_(grid) {}
+  wxDragResult OnEnter(wxCoord, wxCoord, wxDragResult) override {
+    // What a drag carries is read only when it is dropped; until then it offers text.
+    const std::string offered;
+    return Effect(grid_.DragEnter(&offered));
+  }
+  wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override {
+    const std::string offered;
+    return Effect(grid_.DragOver(x, y, &offered));
+  }
+  wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult) override {
+    if (!GetData()) return wxDragNone;
+    const std::string text = static_cast<wxTextDataObject*>(GetDataObject())->GetText().utf8_string();
+    return Effect(grid_.DropAt(x, y, &text));
+  }
+
+ private:
+  static wxDragResult Effect(int effect) {
+    return effect & 2 ? wxDragMove : effect & 1 ? wxDragCopy : effect & 4 ? wxDragLink : wxDragNone;
+  }
+  CUGCtrl& grid_;
+};
+}  // namespace
+
+int CUGWindow::EnableDropTarget(bool on) {
+  parts_[0]->SetDropTarget(on ? new UGDropTarget(*grid_) : nullptr);
+  return 0;
+}
+
+int CUGWindow::StartDragDrop(const std::string& text) {
+  if (parts_[0]->HasCapture()) parts_[0]->ReleaseMouse();
+  wxTextDataObject data(wxString::FromUTF8(text));
+  wxDropSource source(data, parts_[0]);
+  source.DoDragDrop(wxDrag_CopyOnly);
+  return 0;
+}
+
+// The grid's tracking window is a window of the program.
+bool CUGWindow::TrackingWindowRect(void* window, UGRect* r) {
+  const wxRect w = static_cast<wxWindow*>(window)->GetScreenRect();
+  *r = UGRect{w.x, w.y, w.x + w.width, w.y + w.height};
+  return true;
+}
+
+void CUGWindow::RaiseTrackingWindow(void* window) { static_cast<wxWindow*>(window)->Raise(); }
+
+void CUGWindow::PlaceTrackingWindow(void* window, const UGRect& r) {
+  auto* w = static_cast<wxWindow*>(window);
+  const wxPoint at = w->IsTopLevel() || !w->GetParent() ? wxPoint(r.left, r.top)
+                                                        : w->GetParent()->ScreenToClient(wxPoint(r.left, r.top));
+  w->SetSize(at.x, at.y, r.Width(), r.Height());
+  w->Update();
+}
+
+UGPoint CUGWindow::ScreenSize() {
+  const wxSize s = wxGetDisplaySize();
+  return UGPoint{s.x, s.y};
+}
+
+UGPoint CUGWindow::CellAreaToScreen(UGPoint p) {
+  const wxPoint s = parts_[0]->ClientToScreen(wxPoint(p.x, p.y));
+  return UGPoint{s.x, s.y};
+}
+
+void CUGWindow::Pause(int ms) { wxMilliSleep(static_cast<unsigned long>(ms)); }
+
 void CUTNumericEditWnd::TextChanged() {
   // Text written without key events (an input method, a middle-click paste) is taken as typed.
   state_->SetWindowText(GetValue().utf8_string());
@@ -1047,12 +1292,10 @@ void CUTNumericEditWnd::TextChanged() {
 }
 
 namespace {
+// Prints through the grid's own print object, so its options hold from one print to the next.
 class CellGridPrintout : public wxPrintout {
  public:
-  explicit CellGridPrintout(CUGCtrl& grid) : wxPrintout("Grid"), grid_(grid), printer_(grid) {
-    printer_.SetOption(CUGGridPrinter::kTopHeading, 1);
-    printer_.SetOption(CUGGridPrinter::kSideHeading, 1);
-  }
+  explicit CellGridPrintout(CUGCtrl& grid) : wxPrintout("Grid"), grid_(grid), printer_(grid.Printer()) {}
   void OnPreparePrinting() override {
     int w = 0, h = 0, wmm = 0, hmm = 0;
     GetPageSizePixels(&w, &h);
@@ -1075,7 +1318,7 @@ class CellGridPrintout : public wxPrintout {
 
  private:
   CUGCtrl& grid_;
-  CUGGridPrinter printer_;
+  CUGGridPrinter& printer_;
   int pages_ = 0;
 };
 }  // namespace

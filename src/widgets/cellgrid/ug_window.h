@@ -2,12 +2,14 @@
 // The cell grid's windows over its model: the control with its cell area, headings, corner
 // button and scroll bars, the built-in editors and the drop list. Every decision is the
 // model's; these windows paint through the wx painter and forward input.
+#include <wx/fdrepdlg.h>
 #include <wx/popupwin.h>
 #include <wx/scrolbar.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <map>
 #include <memory>
 
 #include "gridmodel/ug_parts.h"
@@ -117,11 +119,18 @@ class UGHintWnd : public wxPopupWindow {
   void HideHint() {
     if (IsShown()) Hide();
   }
+  void SetHintTextColor(const wxColour& c) { textColour_ = c; }
+  void SetHintBackColor(const wxColour& c) { backColour_ = c; }
+  // The font of the text; the hint's height follows it.
+  void SetHintFont(const wxFont& font) { SetFont(font); }
+  const wxColour& HintTextColor() const { return textColour_; }
+  const wxColour& HintBackColor() const { return backColour_; }
 
  private:
   void OnPaint(wxPaintEvent&);
   CUGWindow* owner_;
   std::string text_;
+  wxColour textColour_ = *wxBLACK, backColour_{255, 255, 224};
 };
 
 // The default editor: multi-line, growing over its neighbours while the text grows.
@@ -160,6 +169,9 @@ class CUTNumericEditWnd : public CUGEditBase {
  public:
   CUTNumericEditWnd(CUGWindow* owner, wxWindowID id, std::unique_ptr<gridmodel::CUTNumericEdit> state = nullptr);
   gridmodel::CUTNumericEdit& State() { return *state_; }
+  // The set-up once the window exists: the user's locale, then the window's text as input.
+  bool InitControl();
+  bool SetToolTipText(const std::string& text);
   // The grid stores canonical text, not what the control shows.
   std::string GetText() const override { return state_->GetCanonicalText(); }
   void SetText(const std::string& text) override;
@@ -172,13 +184,29 @@ class CUTNumericEditWnd : public CUGEditBase {
   void OnKey(wxKeyEvent&);
   void Mirror();
   std::unique_ptr<gridmodel::CUTNumericEdit> state_;
+  unsigned shownText_ = gridmodel::CUTEdit::kUnsetColour, shownBack_ = gridmodel::CUTEdit::kUnsetColour;
 };
 
 class CUGWindow : public wxWindow, public gridmodel::CUGView, public gridmodel::UGPartHost {
  public:
   // The grid model must outlive the window; the window becomes its view.
   CUGWindow(wxWindow* parent, wxWindowID id, gridmodel::CUGCtrl* grid, const wxPoint& pos = wxDefaultPosition,
-            const wxSize& size = wxDefaultSize);
+            const wxSize& size = wxDefaultSize, bool created = false);
+  // A grid made on its own in a window (no dialog placeholder, no dialog font); its
+  // OnGridCreated runs after OnInitGrid.
+  static CUGWindow* CreateGrid(wxWindow* parent, wxWindowID id, const wxRect& rect, gridmodel::CUGCtrl* grid);
+  // The grid lets go of this window, which goes; false when it was let go already.
+  bool DetachGrid();
+  // Mirrors the control, its parts and editors; 1 when the layout already is as asked.
+  int SetRightToLeftLayout(bool on);
+  // A part window of the caller's in place of the grid's own (made with this window as parent
+  // and, for the four cell parts, their section); the old one goes. 0, or 1 for none.
+  int ReplaceCellArea(UGPartWnd* part) { return ReplacePart(0, part); }
+  int ReplaceTopHeading(UGPartWnd* part) { return ReplacePart(1, part); }
+  int ReplaceSideHeading(UGPartWnd* part) { return ReplacePart(2, part); }
+  int ReplaceVScroll(wxScrollBar* bar);
+  int ReplaceHScroll(wxScrollBar* bar);
+  int ReplaceTabs(UGTabWnd* tabs);
   ~CUGWindow() override;
   // Creates the grid in place of a dialog's placeholder control (same rectangle, same place
   // in its sizer); null when the dialog has no control with that id.
@@ -225,6 +253,17 @@ class CUGWindow : public wxWindow, public gridmodel::CUGView, public gridmodel::
                     const std::vector<std::string>& choices, int fontIndex) override;
   void CloseDropList() override;
   void SkipCellAreaFocusOnce() override { skipFocus_ = true; }
+  gridmodel::CUGEditor* NumericEditor(int controlId, gridmodel::CUTNumericEdit** state) override;
+  int ShowFindDialog(bool replace) override;
+  bool TrackingWindowRect(void* window, gridmodel::UGRect* screenRect) override;
+  void RaiseTrackingWindow(void* window) override;
+  void PlaceTrackingWindow(void* window, const gridmodel::UGRect& screenRect) override;
+  gridmodel::UGPoint ScreenSize() override;
+  gridmodel::UGPoint CellAreaToScreen(gridmodel::UGPoint p) override;
+  void Pause(int ms) override;
+  int EnableDropTarget(bool on) override;
+  int StartDragDrop(const std::string& text) override;
+  wxFindReplaceDialog* FindDialog() const { return findDialog_; }
 
   // UGPartHost
   void Capture(int section, bool on) override;
@@ -269,6 +308,15 @@ class CUGWindow : public wxWindow, public gridmodel::CUGView, public gridmodel::
   wxListBox* dropList_ = nullptr;
   gridmodel::CUGDropListType* dropType_ = nullptr;
   std::vector<std::string> dropChoices_;
+  std::map<int, CUTNumericEditWnd*> numericEdits_;
+  void OnFindEvent(wxFindDialogEvent& e);
+  int ReplacePart(int index, UGPartWnd* part);
+  bool detached_ = false;
+  wxFindReplaceData findData_;
+  wxFindReplaceDialog* findDialog_ = nullptr;
+  // The first row and column the scroll bars last showed, for the view-scrolled notification.
+  long shownTop_ = 0;
+  int shownLeft_ = 0;
 };
 
 }  // namespace widgets
