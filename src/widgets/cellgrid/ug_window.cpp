@@ -387,6 +387,7 @@ CUGWindow::CUGWindow(wxWindow* parent, wxWindowID id, CUGCtrl* grid, const wxPoi
 CUGWindow::~CUGWindow() {
   timer_.Stop();
   delete findDialog_;
+  if (tracking_) tracking_->Unbind(wxEVT_DESTROY, &CUGWindow::OnTrackingDestroyed, this);
   if (detached_) return;
   if (grid_->GetView() == this) grid_->SetView(nullptr);
   grid_->SetBuiltinEditors(nullptr, nullptr);
@@ -439,37 +440,22 @@ int CUGWindow::SetRightToLeftLayout(bool on) {
   return 0;
 }
 
-int CUGWindow::ReplacePart(int index, UGPartWnd* part) {
-  if (!part || part == parts_[index]) return 1;
-  if (parts_[index]) parts_[index]->Destroy();
-  parts_[index] = part;
-  grid_->ArrangeParts();
+namespace {
+// The caller's window takes a part's place; the grid's own goes.
+template <class W>
+int ReplaceWindow(W*& slot, W* with, CUGCtrl& grid) {
+  if (!with || with == slot) return 1;
+  if (slot) slot->Destroy();
+  slot = with;
+  grid.ArrangeParts();
   return 0;
 }
+}  // namespace
 
-int CUGWindow::ReplaceVScroll(wxScrollBar* bar) {
-  if (!bar || bar == vbar_) return 1;
-  vbar_->Destroy();
-  vbar_ = bar;
-  grid_->ArrangeParts();
-  return 0;
-}
-
-int CUGWindow::ReplaceHScroll(wxScrollBar* bar) {
-  if (!bar || bar == hbar_) return 1;
-  hbar_->Destroy();
-  hbar_ = bar;
-  grid_->ArrangeParts();
-  return 0;
-}
-
-int CUGWindow::ReplaceTabs(UGTabWnd* tabs) {
-  if (!tabs || tabs == tabs_) return 1;
-  tabs_->Destroy();
-  tabs_ = tabs;
-  grid_->ArrangeParts();
-  return 0;
-}
+int CUGWindow::ReplacePart(int index, UGPartWnd* part) { return ReplaceWindow(parts_[index], part, *grid_); }
+int CUGWindow::ReplaceVScroll(wxScrollBar* bar) { return ReplaceWindow(vbar_, bar, *grid_); }
+int CUGWindow::ReplaceHScroll(wxScrollBar* bar) { return ReplaceWindow(hbar_, bar, *grid_); }
+int CUGWindow::ReplaceTabs(UGTabWnd* tabs) { return ReplaceWindow(tabs_, tabs, *grid_); }
 
 wxWindow* CUGWindow::PartWindow(int section) const {
   if (section == UG_TAB) return tabs_;
@@ -1258,12 +1244,24 @@ int CUGWindow::StartDragDrop(const std::string& text) {
 
 // The grid's tracking window is a window of the program.
 bool CUGWindow::TrackingWindowRect(void* window, UGRect* r) {
+  if (window != tracking_) return false;  // gone since it was given
   const wxRect w = static_cast<wxWindow*>(window)->GetScreenRect();
   *r = UGRect{w.x, w.y, w.x + w.width, w.y + w.height};
   return true;
 }
 
-void CUGWindow::RaiseTrackingWindow(void* window) { static_cast<wxWindow*>(window)->Raise(); }
+void CUGWindow::RaiseTrackingWindow(void* window) {
+  auto* w = static_cast<wxWindow*>(window);
+  if (tracking_ && tracking_ != w) tracking_->Unbind(wxEVT_DESTROY, &CUGWindow::OnTrackingDestroyed, this);
+  if (tracking_ != w) w->Bind(wxEVT_DESTROY, &CUGWindow::OnTrackingDestroyed, this);
+  tracking_ = w;
+  w->Raise();
+}
+
+void CUGWindow::OnTrackingDestroyed(wxWindowDestroyEvent& e) {
+  e.Skip();
+  if (e.GetWindow() == tracking_) tracking_ = nullptr;
+}
 
 void CUGWindow::PlaceTrackingWindow(void* window, const UGRect& r) {
   auto* w = static_cast<wxWindow*>(window);

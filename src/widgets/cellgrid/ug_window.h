@@ -311,6 +311,8 @@ class CUGWindow : public wxWindow, public gridmodel::CUGView, public gridmodel::
   std::map<int, CUTNumericEditWnd*> numericEdits_;
   void OnFindEvent(wxFindDialogEvent& e);
   int ReplacePart(int index, UGPartWnd* part);
+  void OnTrackingDestroyed(wxWindowDestroyEvent& e);
+  wxWindow* tracking_ = nullptr;
   bool detached_ = false;
   wxFindReplaceData findData_;
   wxFindReplaceDialog* findDialog_ = nullptr;
