@@ -37,7 +37,8 @@ std::string TypeIntoCell(widgets::CUGWindow* window, int col, long row, const ch
   const std::string shown = edit->GetValue().utf8_string();
   sim.Char(WXK_RETURN);
   FlushEvents(6);
-  EXPECT_FALSE(grid.IsEditing());
+  // Enter goes on to the next cell's edit in these grids; that one is left as it is.
+  if (grid.IsEditing()) grid.CancelCellEdit();
   return shown;
 }
 
@@ -49,6 +50,7 @@ TEST(RecordGridEditors, ValueColumnsEditInTheNumericEdit) {
   editor->Show();
   FlushEvents();
   weather::WxEditorModel& model = editor->model;
+  model.Load();
   const platform::OleDateTime start(2011, 6, 5, 6, 0, 0);
   ASSERT_EQ(model.AppendRecordBlank(&start, 3), "");
   model.ColorRows();

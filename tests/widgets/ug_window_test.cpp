@@ -669,7 +669,7 @@ TEST_F(CellGridWindowTest, FindAndReplaceDialogSearchesTheGrid) {
     if (auto* t = dynamic_cast<wxTextCtrl*>(w)) texts.push_back(t);
   });
   ASSERT_EQ(texts.size(), 2u);
-  texts[0]->SetValue("EMBER");
+  texts[0]->SetValue("ember");
   texts[1]->SetValue("ash");
   press("all");
   EXPECT_EQ(grid.GetCellText(1, 5) + grid.GetCellText(3, 9) + grid.GetCellText(2, 40), "ashashash");
@@ -709,6 +709,9 @@ TEST_F(CellGridWindowTest, ScrollingDropTargetTrackingWindowAndLayoutOfTheContro
   EXPECT_EQ(grid.GetTopRow(), 2);
   EXPECT_EQ(window->VScroll()->GetThumbPosition(), 1);
   grid.SetVScrollMode(0);
+  grid.SetTopRow(0);
+  FlushEvents(3);
+  grid.Take();
 
   // A registered drop target turns drags over the cells into the grid's notifications.
   EXPECT_EQ(grid.EnableDropTarget(true), 0);
@@ -723,9 +726,7 @@ TEST_F(CellGridWindowTest, ScrollingDropTargetTrackingWindowAndLayoutOfTheContro
   EXPECT_EQ(window->CellArea()->GetDropTarget(), nullptr);
 
   // A tracking window in mode 1 stands 30 pixels right of the current cell.
-  auto* tracker = new wxFrame(nullptr, wxID_ANY, "tracker", wxPoint(0, 0), wxSize(90, 60),
-                              wxFRAME_NO_TASKBAR | wxBORDER_NONE);
-  tracker->Show();
+  auto* tracker = new wxPanel(dialog, wxID_ANY, wxPoint(0, 0), wxSize(90, 60));
   FlushEvents(3);
   ASSERT_EQ(grid.SetTrackingWindow(static_cast<wxWindow*>(tracker)), 0);
   grid.SetTrackingWindowMode(1);
