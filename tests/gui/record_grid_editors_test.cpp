@@ -30,10 +30,11 @@ std::string TypeIntoCell(widgets::CUGWindow* window, int col, long row, const ch
   FlushEvents(4);
   sim.Text(text);
   FlushEvents(6);
-  auto* edit = dynamic_cast<wxTextCtrl*>(grid.GetCurrentEditor());
   EXPECT_TRUE(grid.IsEditing());
+  auto* edit = dynamic_cast<wxTextCtrl*>(grid.GetCurrentEditor());
   if (!edit) return "(no editor)";
-  *editorId = edit->GetId();
+  auto* numeric = dynamic_cast<widgets::CUTNumericEditWnd*>(edit);
+  *editorId = numeric ? numeric->ControlId() : edit->GetId();
   const std::string shown = edit->GetValue().utf8_string();
   sim.Char(WXK_RETURN);
   FlushEvents(6);

@@ -655,22 +655,42 @@ TEST_F(CellGridWindowTest, FindAndReplaceDialogSearchesTheGrid) {
     if (dynamic_cast<wxButton*>(w) || dynamic_cast<wxCheckBox*>(w)) byLabel[w->GetLabel().Lower().utf8_string()] = w;
   });
   EXPECT_TRUE(byLabel.count("match &entire cell text"));
+  // Typed into and clicked as a user does.
+  auto click = [&](wxWindow* w) {
+    sim.MouseMove(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
+    FlushEvents(2);
+    sim.MouseClick();
+    FlushEvents(4);
+  };
   auto press = [&](const std::string& label) {
     auto it = std::find_if(byLabel.begin(), byLabel.end(), [&](auto& e) { return e.first.find(label) != std::string::npos; });
     ASSERT_NE(it, byLabel.end()) << label;
-    wxCommandEvent click(wxEVT_BUTTON, it->second->GetId());
-    click.SetEventObject(it->second);
-    it->second->GetEventHandler()->ProcessEvent(click);
-    FlushEvents(4);
+    click(it->second);
   };
-  // Replace all, from the current cell: the three cells and nothing else.
   std::vector<wxTextCtrl*> texts;
   Walk(d, [&](wxWindow* w) {
     if (auto* t = dynamic_cast<wxTextCtrl*>(w)) texts.push_back(t);
   });
   ASSERT_EQ(texts.size(), 2u);
-  texts[0]->SetValue("ember");
-  texts[1]->SetValue("ash");
+  auto type = [&](wxTextCtrl* t, const char* text) {
+    click(t);
+    t->SelectAll();
+    sim.Text(text);
+    FlushEvents(4);
+    EXPECT_EQ(t->GetValue(), text);
+  };
+  type(texts[0], "ember");
+  type(texts[1], "ash");
+  // Find looks down the current column only, until all columns are asked for.
+  grid.GotoCell(3, 0);
+  press("find");
+  EXPECT_EQ(grid.GetCurrentCol(), 3);
+  EXPECT_EQ(grid.GetCurrentRow(), 9);
+  EXPECT_EQ(grid.GetCellText(3, 9), "ember");
+  // Replace all through every column: the three cells and nothing else.
+  grid.FindInAllColumns(true);
+  grid.GotoCell(0, 0);
+  FlushEvents(2);
   press("all");
   EXPECT_EQ(grid.GetCellText(1, 5) + grid.GetCellText(3, 9) + grid.GetCellText(2, 40), "ashashash");
   EXPECT_EQ(grid.GetCellText(1, 6), "1:6");

@@ -1066,8 +1066,17 @@ void CUGMaskedEdit::TextChanged() {
   }
 }
 
-CUTNumericEditWnd::CUTNumericEditWnd(CUGWindow* owner, wxWindowID id, std::unique_ptr<CUTNumericEdit> state)
-    : CUGEditBase(owner, id, 0), state_(state ? std::move(state) : std::make_unique<CUTNumericEdit>()) {
+namespace {
+// Control ids of the grid's editors may lie beyond what a toolkit window id can hold.
+wxWindowID WindowIdFor(int controlId) {
+  return controlId == wxID_ANY || (controlId >= 0 && controlId < 32767) ? controlId : wxID_ANY;
+}
+}  // namespace
+
+CUTNumericEditWnd::CUTNumericEditWnd(CUGWindow* owner, int controlId, std::unique_ptr<CUTNumericEdit> state)
+    : CUGEditBase(owner, WindowIdFor(controlId), 0),
+      state_(state ? std::move(state) : std::make_unique<CUTNumericEdit>()),
+      controlId_(controlId) {
   Bind(wxEVT_KEY_DOWN, &CUTNumericEditWnd::OnKey, this);
 }
 

@@ -167,8 +167,10 @@ class CUGMaskedEdit : public CUGEditBase {
 // editor: the text state lives in the model; the window mirrors it.
 class CUTNumericEditWnd : public CUGEditBase {
  public:
-  CUTNumericEditWnd(CUGWindow* owner, wxWindowID id, std::unique_ptr<gridmodel::CUTNumericEdit> state = nullptr);
+  CUTNumericEditWnd(CUGWindow* owner, int controlId, std::unique_ptr<gridmodel::CUTNumericEdit> state = nullptr);
   gridmodel::CUTNumericEdit& State() { return *state_; }
+  // The id the grid made it with; the window's own id is that id when it fits one.
+  int ControlId() const { return controlId_; }
   // The set-up once the window exists: the user's locale, then the window's text as input.
   bool InitControl();
   bool SetToolTipText(const std::string& text);
@@ -184,6 +186,7 @@ class CUTNumericEditWnd : public CUGEditBase {
   void OnKey(wxKeyEvent&);
   void Mirror();
   std::unique_ptr<gridmodel::CUTNumericEdit> state_;
+  int controlId_;
   unsigned shownText_ = gridmodel::CUTEdit::kUnsetColour, shownBack_ = gridmodel::CUTEdit::kUnsetColour;
 };
 
