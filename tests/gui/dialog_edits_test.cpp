@@ -197,7 +197,8 @@ const Row kWxs{
       auto& e = static_cast<weather::ui::CWXSEditDialog&>(d);
       return e.model.grid.GetCellText(k == 0 ? e.model.grid.colTemp : e.model.grid.colRH, k + 1);
     },
-    "88", "hot",
+    // The numeric edit takes no letters; a fraction in a whole-number column is the grid's to refuse.
+    "88", "7.5",
     [](DialogEdits& t) { return DialogEdits::Read(t.path); },
     "  88 ",
     nullptr,
@@ -279,7 +280,9 @@ const Row kEmbrithSheet{
       return w ? CellGridPoint(w, page->grid, k == 0 ? 2 : 0, 0) : wxPoint();
     },
     [](wxDialog& d, int k) {
-      return static_cast<runs::ui::CEmbrithRunSheet&>(d).streamPage->grid.GetCellText(k == 0 ? 2 : 0, 0);
+      // The month's numeric edit stores two places: its whole part is what was typed.
+      const std::string t = static_cast<runs::ui::CEmbrithRunSheet&>(d).streamPage->grid.GetCellText(k == 0 ? 2 : 0, 0);
+      return k == 0 ? t : t.substr(0, t.find(".00"));
     },
     "7", "",
     [](DialogEdits& t) {
