@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,7 +83,38 @@ void BM_MttLaunchOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_MttLaunchOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The search alone, on the spread field of the launch above.
+// The last search alone: its time and arrival times, for the baseline to compare.
+struct SearchRun {
+  double seconds = 0;
+  std::vector<double> arrival;
+};
+SearchRun& Search() {
+  static SearchRun run;
+  return run;
+}
+
+// The launch's terrain as the lattice reads it: slope tangent and upslope azimuth (radians),
+// flat where the aspect is missing.
+struct Terrain {
+  std::vector<float> slopeTan, upslope;
+};
+Terrain TerrainOf(CMinTravelTime& e) {
+  std::vector<float> elev, slope, aspect, cover;
+  double latitude = 0;
+  Terrain t;
+  if (!e.GetPyrvane()->GetTerrain(elev, slope, aspect, cover, latitude)) return t;
+  t.slopeTan.assign(slope.size(), 0.f);
+  t.upslope.assign(slope.size(), 0.f);
+  for (std::size_t i = 0; i < slope.size(); ++i)
+    if (slope[i] > 0 && aspect[i] >= 0) {
+      t.slopeTan[i] = static_cast<float>(std::tan(slope[i] * M_PI / 180));
+      t.upslope[i] = static_cast<float>((aspect[i] + 180) * M_PI / 180);
+    }
+  return t;
+}
+
+// The search alone (building its lattice included), on the spread field of the launch
+// above.
 void BM_MttSearchOneThread(benchmark::State& state) {
   CMinTravelTime* e = Engine().get();
   if (!e) {
@@ -96,15 +129,23 @@ void BM_MttSearchOneThread(benchmark::State& state) {
   f.b.assign(e->GetPyrvaneOutputLayer(12), e->GetPyrvaneOutputLayer(12) + n);
   f.c.assign(e->GetPyrvaneOutputLayer(13), e->GetPyrvaneOutputLayer(13) + n);
   f.dir.assign(e->GetPyrvaneOutputLayer(10), e->GetPyrvaneOutputLayer(10) + n);
+  const Terrain terrain = TerrainOf(*e);
+  f.slopeTan.assign(terrain.slopeTan.begin(), terrain.slopeTan.end());
+  f.upslope.assign(terrain.upslope.begin(), terrain.upslope.end());
   engines::mtt::SearchSettings s;
   for (long i = 0; i < n; ++i)
     if (e->GetIgnitionGrid()[i] == 1) s.ignitions.push_back(static_cast<int>(i));
-  for (auto _ : state) benchmark::DoNotOptimize(engines::mtt::RunSearch(f, s).arrival.data());
+  for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
+    engines::mtt::SearchResult r = engines::mtt::RunSearch(f, s);
+    Search().seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    Search().arrival = std::move(r.arrival);
+  }
 }
 BENCHMARK(BM_MttSearchOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Baseline: scipy's dijkstra on the lattice numpy builds from the exported grids, timed inside
-// python; the graph's construction is reported beside it.
+// Baseline: scipy's dijkstra on the lattice numpy builds from the exported grids (terrain
+// included), timed inside python; the graph's construction is reported beside it, not counted.
 void BM_ScipyDijkstraBaseline(benchmark::State& state) {
   CMinTravelTime* e = Engine().get();
   if (!e) {
@@ -120,14 +161,19 @@ void BM_ScipyDijkstraBaseline(benchmark::State& state) {
   dump("c.f32", e->GetPyrvaneOutputLayer(13));
   dump("dir.f32", e->GetPyrvaneOutputLayer(10));
   dump("ign.f32", e->GetIgnitionGrid());
+  if (Search().arrival.size() == static_cast<std::size_t>(n))
+    std::ofstream((Folder() / "arrival.f64").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(Search().arrival.data()), static_cast<std::streamsize>(n * sizeof(double)));
+  const Terrain terrain = TerrainOf(*e);
+  dump("slope_tan.f32", terrain.slopeTan.data());
+  dump("upslope.f32", terrain.upslope.data());
   const std::string cmd = std::string(PV_PYTHON) + " " + PV_SOURCE_DIR + "/tests/engines/mtt_oracle.py bench " +
                           Folder().string() + " " + std::to_string(e->GetNumRows()) + " " +
                           std::to_string(e->GetNumCols()) + " 30 6 4";
-  double build = -1;
+  double build = -1, difference = -1, solve = -1;
   for (auto _ : state) {
     FILE* p = ::popen(cmd.c_str(), "r");
-    double solve = -1;
-    if (!p || std::fscanf(p, "%lf %lf", &build, &solve) != 2) solve = -1;
+    if (!p || std::fscanf(p, "%lf %lf %lf", &build, &solve, &difference) != 3) solve = -1;
     if (p) ::pclose(p);
     if (solve < 0) {
       state.SkipWithError("scipy baseline failed");
@@ -136,6 +182,10 @@ void BM_ScipyDijkstraBaseline(benchmark::State& state) {
     state.SetIterationTime(solve);
   }
   state.counters["graph_build_s"] = build;
+  // The search's speed as a multiple of scipy's (above 1: faster), and the largest relative
+  // difference of their arrival times.
+  if (Search().seconds > 0) state.counters["search_speedup_over_scipy"] = solve / Search().seconds;
+  state.counters["max_rel_diff"] = difference;
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;

@@ -18,7 +18,8 @@ DIR holds b.f32, c.f32, dir.f32 (radians), ign.f32 (1 = ignition) and arrival.f6
 and optionally slope_tan.f32 and upslope.f32 (flat without them).
 Exit status 0 when every node agrees within 1e-7 (relative; the engine holds the terrain terms in
 single precision), 1 otherwise. With "bench" first,
-prints the seconds taken to build the graph and to solve it, and compares nothing.
+prints the seconds taken to build the graph and to solve it, then the largest relative difference
+from the engine's times (1 when the burned nodes differ, -1 without arrival.f64).
 """
 import math
 import sys
@@ -93,7 +94,12 @@ def main():
     c = np.fromfile(folder + "/c.f32", dtype=np.float32).astype(np.float64).reshape(shape)
     d = np.fromfile(folder + "/dir.f32", dtype=np.float32).astype(np.float64).reshape(shape)
     ign = np.fromfile(folder + "/ign.f32", dtype=np.float32).reshape(shape)
-    engine = None if bench else np.fromfile(folder + "/arrival.f64", dtype=np.float64).reshape(shape)
+    try:
+        engine = np.fromfile(folder + "/arrival.f64", dtype=np.float64).reshape(shape)
+    except FileNotFoundError:
+        if not bench:
+            raise
+        engine = None
     try:
         tan_s = np.fromfile(folder + "/slope_tan.f32", dtype=np.float32).astype(np.float64).reshape(shape)
         up = np.fromfile(folder + "/upslope.f32", dtype=np.float32).astype(np.float64).reshape(shape)
@@ -133,8 +139,15 @@ def main():
     starts = np.flatnonzero((ign.ravel() == 1) & burns.ravel())
     built = time.perf_counter()
     times = dijkstra(graph, directed=True, indices=starts, min_only=True).reshape(shape)
+    solved = time.perf_counter()
     if bench:
-        print(built - started, time.perf_counter() - built)
+        # -1: no engine times to compare
+        diff = -1.0
+        if engine is not None:
+            reached = np.isfinite(times)
+            same = (reached == (engine >= 0)).all()
+            diff = float((np.abs(times[reached] - engine[reached]) / np.maximum(1.0, times[reached])).max()) if same else 1.0
+        print(built - started, solved - built, diff)
         return 0
 
     reached = np.isfinite(times)
