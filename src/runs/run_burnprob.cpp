@@ -461,6 +461,7 @@ bool RunBurnProbability(BurnProbabilityLaunch& launch) {
   }
   if (p.StopRequested()) return Cancelled(p);
   if (rc != 1) return Fail(p, engine.CommandFileError(rc));
+  r.cellNotes = engine.GetCellNotes();
   auto lap = [stage = std::chrono::steady_clock::now()]() mutable {
     const auto now = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(now - std::exchange(stage, now)).count();
@@ -630,6 +631,7 @@ std::string BuildRandomIgnitionsRunLog(const CRun& run, const RunLogFacts& facts
   const std::string counts = FormatC("#NumFires: %d\r\n#Number Fires Completed %d\r\n", r.fires, r.completed);
   const std::size_t at = log.find("#FUEL_MOISTURE_FILE: ");
   log.insert(at == std::string::npos ? log.size() : at, counts);
+  log += r.cellNotes;
   const CRunMTTSettings& m = run.mtt;
   if (m.ignitionSource == 3) log += FormatC("#FireListFile: %s\r\n", m.fireListFile.c_str());
   log += FormatC("MTT_RESOLUTION: %f\r\nMTT_SIM_TIME: %f\r\nMTT_TRAVEL_PATH_INTERVAL: %f\r\n", m.resolution,

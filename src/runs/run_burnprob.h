@@ -45,6 +45,7 @@ struct BurnProbabilityResult {
   // the fires share, the quick fires, and the outputs made of their counts.
   double behaviorSeconds = 0, latticeSeconds = 0, fireSeconds = 0, outputSeconds = 0;
   std::string inputsFileText;  // the fire-behaviour inputs, for the run log
+  std::string cellNotes;       // the fire-behaviour engine's lines about its cells
   std::vector<OutputGrid> fireBehavior;
   int fires = 0, completed = 0, threads = 0;
   int rows = 0, columns = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engines/embrith_engine.h"
+#include "engines/pyrvane.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
@@ -253,6 +254,8 @@ std::string BuildEmbrithRunLog(const CRun& run, CEmbrith& e, const RunLogFacts& 
   log.insert(at, FormatC("#\tFinal Number Fires: %d\t\tNumber Spot Fires Created: %d\t\tFinal Number Vertices: %d\r\n",
                          e.GetNumCurrentFires(), e.GetNumSpotFiresCreated(), e.GetTotalVertices()) +
                      (e.GetNumCurrentFires() == 0 ? "#" + std::string(kNoFireSurvived) + "\r\n" : std::string()));
+  // The fire-behaviour engine's lines about cells it could not take as they stand.
+  log += e.GetPyrvane()->GetCellNotes();
   // A fire-growth run always conditions from its stream.
   if (run.inputs.noConditioning) log += FormatC("#RAWS_FILE: %s\r\n", run.inputs.weatherStreamFile.c_str());
   if (!run.embrith.rosAdjustFile.empty())

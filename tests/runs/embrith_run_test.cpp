@@ -19,6 +19,7 @@
 #include "run_exec_fakes.h"
 #include "runs/run.h"
 #include "runs/run_embrith.h"
+#include "support/shape_files.h"
 #include "themes/vector_theme.h"
 #include "weather/temp_dir.h"
 
@@ -292,4 +293,46 @@ TEST(FireGrowthReport, OneLinePerTimeStep) {
   run.embrith.timeStep = 0;
   EXPECT_TRUE(StepLines(runs::FireGrowthReport(run)).empty());
   run.embrithPerimeters = nullptr;
+}
+
+// Public rasters code flat ground with an aspect of -1: the run log of a fire-growth run on such
+// a landscape counts the cells with a slope but no aspect burned as flat ground, as the
+// fire-behaviour log does.
+TEST(EmbrithLaunch, RunLogCountsSlopesWithoutAnAspectBurnedAsFlat) {
+  EmbrithFixture f;
+  const std::string tif = f.dir.File("aspectless.tif");
+  const std::string script =
+      "from osgeo import gdal\nimport numpy as np\n"
+      "d = gdal.GetDriverByName('GTiff').Create('" + tif + "', 34, 34, 8, gdal.GDT_Int16)\n"
+      "d.SetGeoTransform([0.0, 30.0, 0, 5020.0, 0, -30.0])\n"
+      "slope = np.zeros((34, 34), np.int16); slope[:, 20:] = 25\n"
+      "aspect = np.full((34, 34), -1, np.int16); aspect[:, 30:] = 200\n"
+      "for b, a in enumerate([np.full((34, 34), 900, np.int16), slope, aspect, np.full((34, 34), 1, np.int16)] +\n"
+      "                      [np.zeros((34, 34), np.int16)] * 4):\n"
+      "    d.GetRasterBand(b + 1).WriteArray(a); d.GetRasterBand(b + 1).SetNoDataValue(-9999)\n"
+      "d = None\n";
+  ASSERT_EQ(std::system((std::string(PV_PYTHON) + " " + f.dir.Write("aspectless.py", script)).c_str()), 0);
+  f.run.embrith.ignitionFile = testsupport::WriteShapes(f.dir.File(""), "ign", {"POINT (500 4500)"});
+  CEmbrith engine;
+  RecordingProgress progress;
+  runs::EmbrithLaunch launch;
+  launch.run = &f.run;
+  launch.engine = &engine;
+  launch.progress = &progress;
+  launch.timing = {std::chrono::milliseconds(1), std::chrono::milliseconds(0)};
+  launch.landscapeFile = tif;
+  platform::ScopedRecordingMessages messages;
+  ASSERT_TRUE(runs::LaunchEmbrithThreads(launch));
+  ASSERT_TRUE(launch.succeeded) << ::testing::PrintToString(messages.Texts());
+  EXPECT_EQ(progress.Events().back(), "complete:1");
+  EXPECT_GE(engine.GetNumCurrentFires(), 1);
+  runs::RunLogFacts facts{tif, 30.0, "2026-12-11 04:00:00"};
+  runs::CreateEmbrithOutputThemes(f.run, engine, facts, launch.seconds, false);
+  const auto named = std::find_if(f.run.runLogs.begin(), f.run.runLogs.end(),
+                                  [](const RunLogFile& l) { return l.name == "Run Log"; });
+  ASSERT_NE(named, f.run.runLogs.end());
+  const std::string& log = named->text;
+  // Columns 20 to 29 of 34 rows: slope 25, aspect -1.
+  EXPECT_NE(log.find("\r\n#340 burnable cells with a slope but no aspect burned as flat ground\r\n"), std::string::npos)
+      << log;
 }
