@@ -109,25 +109,30 @@ double ConvectionOf(int size) {
 
 // Backward Euler on the radial nodes: cap_j (u'_j - u_j)/dt = sum of face fluxes + surface.
 // cond[j] is the conductance between j and j+1; the surface adds sDiag u' and sRhs.
+// The solve runs millions of times per conditioning (sites x hours x sub-steps): each pivot is
+// divided once and its reciprocal reused, as divisions in a chain are what it waits on.
 void ImplicitRadial(double* u, const double* cap, const double* cond, double sDiag, double sRhs, double dt) {
   constexpr int n = FuelStick::kNodes;
-  double lo[n], di[n], up[n], rhs[n];
+  const double perSecond = 1.0 / dt;
+  double di[n], rhs[n], inv[n];
   for (int j = 0; j < n; ++j) {
-    double left = j > 0 ? cond[j - 1] : 0.0, right = j < n - 1 ? cond[j] : 0.0;
-    lo[j] = -left;
-    up[j] = -right;
-    di[j] = cap[j] / dt + left + right;
-    rhs[j] = cap[j] / dt * u[j];
+    const double left = j > 0 ? cond[j - 1] : 0.0, right = j < n - 1 ? cond[j] : 0.0;
+    const double c = cap[j] * perSecond;
+    di[j] = c + left + right;
+    rhs[j] = c * u[j];
   }
   di[n - 1] += sDiag;
   rhs[n - 1] += sRhs;
+  // Sub-diagonal j is -cond[j - 1], super-diagonal j is -cond[j].
+  inv[0] = 1.0 / di[0];
   for (int j = 1; j < n; ++j) {
-    double f = lo[j] / di[j - 1];
-    di[j] -= f * up[j - 1];
+    const double f = -cond[j - 1] * inv[j - 1];
+    di[j] += f * cond[j - 1];
     rhs[j] -= f * rhs[j - 1];
+    inv[j] = 1.0 / di[j];
   }
-  u[n - 1] = rhs[n - 1] / di[n - 1];
-  for (int j = n - 2; j >= 0; --j) u[j] = (rhs[j] - up[j] * u[j + 1]) / di[j];
+  u[n - 1] = rhs[n - 1] * inv[n - 1];
+  for (int j = n - 2; j >= 0; --j) u[j] = (rhs[j] + cond[j] * u[j + 1]) * inv[j];
 }
 
 // One implicit water step. Wetter wood moves water much faster, so the diffusivities are taken
