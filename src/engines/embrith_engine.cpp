@@ -1,5 +1,7 @@
 #include "engines/embrith_engine.h"
 
+#include "engines/parallel_rows.h"
+
 #include <omp.h>
 
 #include <algorithm>
@@ -485,16 +487,30 @@ int CEmbrith::LaunchEmbrith() {
       if (rc == 1) rc = p.LaunchPyrvane(0);
       if (cancel_.load()) return Fail(kEmbrithCancelled);
       if (rc != 1) return Fail(kEmbrithFireBehavior, p.CommandFileError(rc));
-      auto b = std::make_unique<Behavior>();
+      // A full cache gives up its oldest behaviour, whose grids take the new one's: fresh grids
+      // would have their pages cleared on this thread alone while the others wait.
+      std::unique_ptr<Behavior> b;
+      if (cache.size() >= 4) {
+        b = std::move(cache.front());
+        cache.erase(cache.begin());
+        if (now == b.get()) now = nullptr;
+        b->windGrid = -1;
+      } else {
+        b = std::make_unique<Behavior>();
+      }
+      const float* src[kLayers];
       try {
         for (int k = 0; k < kLayers; ++k) {
-          const float* src = p.GetOutputLayer(kSource[k]);
-          if (!src) return Fail(kEmbrithFireBehavior, std::string("The fire behaviour has no ") + kKeys[k] + " grid.");
-          b->g[k].assign(src, src + n);
+          src[k] = p.GetOutputLayer(kSource[k]);
+          if (!src[k]) return Fail(kEmbrithFireBehavior, std::string("The fire behaviour has no ") + kKeys[k] + " grid.");
+          b->g[k].resize(n);
         }
       } catch (const std::bad_alloc&) {
         return Fail(kEmbrithMemory);
       }
+      engines::ForEachRange(static_cast<long>(n), threads, [&](long from, long to, int) {
+        for (int k = 0; k < kLayers; ++k) std::copy(src[k] + from, src[k] + to, b->g[k].data() + from);
+      });
       b->speed = w.speed;
       b->direction = w.direction;
       b->units = w.units;
@@ -502,7 +518,6 @@ int CEmbrith::LaunchEmbrith() {
       b->moistureHour = hour;
       if (in_.generateWinds)
         if (const int kept = keepWindGrid(w, *b); kept != 1) return kept;
-      if (cache.size() >= 4) cache.erase(cache.begin());
       cache.push_back(std::move(b));
       now = cache.back().get();
       if (in_.generateWinds) windStep(t, w);
