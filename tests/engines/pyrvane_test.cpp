@@ -26,6 +26,12 @@ namespace {
 
 using enginetest::TempDir;
 
+// The inputs without the fire's shape (ellipse a, b, c): the run's open cells may share fires.
+std::string WithoutShape(std::string t) {
+  for (const char* key : {"ELLIPSEDIM_A:\n", "ELLIPSEDIM_B:\n", "ELLIPSEDIM_C:\n"}) t.erase(t.find(key), std::strlen(key));
+  return t;
+}
+
 std::unique_ptr<CPyrvane> Launched(const std::string& inputs, int rows = 24, int cols = 30, int* rc = nullptr) {
   auto e = std::make_unique<CPyrvane>();
   e->SetLandscape(enginetest::MakeLandscape(rows, cols));
@@ -667,8 +673,7 @@ TEST(Pyrvane, SurfaceSpottingIgnoresTheBurningCanopy) {
 
 // A run that asks for no ellipse takes a shorter path: its other outputs are the same bits.
 TEST(Pyrvane, LeavingOutTheShapeChangesNoOtherOutput) {
-  std::string lean = enginetest::InputsText();
-  for (const char* key : {"ELLIPSEDIM_A:\n", "ELLIPSEDIM_B:\n", "ELLIPSEDIM_C:\n"}) lean.erase(lean.find(key), std::strlen(key));
+  std::string lean = WithoutShape(enginetest::InputsText());
   auto full = Launched(enginetest::InputsText()), fast = Launched(lean);
   EXPECT_EQ(fast->GetOutputLayer(kOutEllipseA), nullptr);
   for (int k : {kOutFlameLength, kOutSpreadRate, kOutIntensity, kOutCrownState, kOutMaxSpreadDir, kOutMidflame,
@@ -688,8 +693,7 @@ TEST(Pyrvane, SharedFiresOfOpenCellsMatchCellByCellWork) {
     t.replace(t.find("NUMBER_PROCESSORS: 2"), 20, "NUMBER_PROCESSORS: " + std::to_string(k));
     return t;
   };
-  std::string lean = enginetest::InputsText();
-  for (const char* key : {"ELLIPSEDIM_A:\n", "ELLIPSEDIM_B:\n", "ELLIPSEDIM_C:\n"}) lean.erase(lean.find(key), std::strlen(key));
+  std::string lean = WithoutShape(enginetest::InputsText());
   auto full = Launched(withThreads(enginetest::InputsText(), 8), rows, cols);
   for (int threads : {1, 8}) {
     auto shared = Launched(withThreads(lean, threads), rows, cols);
@@ -706,8 +710,7 @@ TEST(Pyrvane, SharedFiresOfOpenCellsMatchCellByCellWork) {
 // project's sample landscape, a real one with canopy and open ground (too varied in slope and
 // aspect for the table to pay), and on a generated grid large enough for the table to be used.
 TEST(Pyrvane, SharedFiresOnOrOffGiveTheSameOutputs) {
-  std::string lean = enginetest::InputsText();
-  for (const char* key : {"ELLIPSEDIM_A:\n", "ELLIPSEDIM_B:\n", "ELLIPSEDIM_C:\n"}) lean.erase(lean.find(key), std::strlen(key));
+  std::string lean = WithoutShape(enginetest::InputsText());
   lean.replace(lean.find("NUMBER_PROCESSORS: 2"), 20, "NUMBER_PROCESSORS: 8");
   for (const bool sample : {true, false}) {
     CPyrvane on, off;
