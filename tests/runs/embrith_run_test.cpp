@@ -14,6 +14,7 @@
 #include "engines/embrith_engine.h"
 #include "fake_host.h"
 #include "hourly_stream.h"
+#include "launch_fixture.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
 #include "run_exec_fakes.h"
@@ -52,6 +53,15 @@ struct EmbrithFixture {
     run.embrith.arrivalTime = 1;
   }
   runs::EmbrithInputsState State() { return runs::EmbrithInputsStateOf(run, false); }
+  // Ties a launch to the run, an engine and a recorder; the monitor polls every millisecond.
+  void Attach(runs::EmbrithLaunch& launch, CEmbrith& engine, RecordingProgress& progress,
+              const std::string& landscape) {
+    launch.run = &run;
+    launch.engine = &engine;
+    launch.progress = &progress;
+    launch.timing = {std::chrono::milliseconds(1), std::chrono::milliseconds(0)};
+    launch.landscapeFile = landscape;
+  }
 };
 
 }  // namespace
@@ -169,11 +179,7 @@ TEST(EmbrithLaunch, FailuresEndTheDialogWithACompletion) {
     CEmbrith engine;
     RecordingProgress progress;
     runs::EmbrithLaunch launch;
-    launch.run = &f.run;
-    launch.engine = &engine;
-    launch.progress = &progress;
-    launch.timing = {std::chrono::milliseconds(1), std::chrono::milliseconds(0)};
-    launch.landscapeFile = f.dir.File("none.lcp");
+    f.Attach(launch, engine, progress, f.dir.File("none.lcp"));
     c.set(f, launch);
     platform::ScopedRecordingMessages messages;
     EXPECT_TRUE(runs::LaunchEmbrithThreads(launch)) << c.what;
@@ -300,27 +306,12 @@ TEST(FireGrowthReport, OneLinePerTimeStep) {
 // fire-behaviour log does.
 TEST(EmbrithLaunch, RunLogCountsSlopesWithoutAnAspectBurnedAsFlat) {
   EmbrithFixture f;
-  const std::string tif = f.dir.File("aspectless.tif");
-  const std::string script =
-      "from osgeo import gdal\nimport numpy as np\n"
-      "d = gdal.GetDriverByName('GTiff').Create('" + tif + "', 34, 34, 8, gdal.GDT_Int16)\n"
-      "d.SetGeoTransform([0.0, 30.0, 0, 5020.0, 0, -30.0])\n"
-      "slope = np.zeros((34, 34), np.int16); slope[:, 20:] = 25\n"
-      "aspect = np.full((34, 34), -1, np.int16); aspect[:, 30:] = 200\n"
-      "for b, a in enumerate([np.full((34, 34), 900, np.int16), slope, aspect, np.full((34, 34), 1, np.int16)] +\n"
-      "                      [np.zeros((34, 34), np.int16)] * 4):\n"
-      "    d.GetRasterBand(b + 1).WriteArray(a); d.GetRasterBand(b + 1).SetNoDataValue(-9999)\n"
-      "d = None\n";
-  ASSERT_EQ(std::system((std::string(PV_PYTHON) + " " + f.dir.Write("aspectless.py", script)).c_str()), 0);
+  const std::string tif = AspectlessLandscape(f.dir, 34, 34, 0, 5020, 20, 30);
   f.run.embrith.ignitionFile = testsupport::WriteShapes(f.dir.File(""), "ign", {"POINT (500 4500)"});
   CEmbrith engine;
   RecordingProgress progress;
   runs::EmbrithLaunch launch;
-  launch.run = &f.run;
-  launch.engine = &engine;
-  launch.progress = &progress;
-  launch.timing = {std::chrono::milliseconds(1), std::chrono::milliseconds(0)};
-  launch.landscapeFile = tif;
+  f.Attach(launch, engine, progress, tif);
   platform::ScopedRecordingMessages messages;
   ASSERT_TRUE(runs::LaunchEmbrithThreads(launch));
   ASSERT_TRUE(launch.succeeded) << ::testing::PrintToString(messages.Texts());

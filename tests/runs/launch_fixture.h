@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,29 @@ struct LaunchFixtureBase {
   // One completion, of `success`, and none of the other kind.
   bool Completed(int success) const { return Completions(success) == 1 && Completions(1 - success) == 0; }
 };
+
+// A GeoTIFF landscape of fuel model 1, rows x cols cells of 30 m with its north-west corner at
+// (west, north), as public rasters code flat ground: aspect -1 everywhere but the columns from
+// `aspectFrom` on (200), slope 25 from column `slopedFrom` on and 0 before. GDAL's own landscape
+// writer takes no negative aspect.
+inline std::string AspectlessLandscape(const TempDir& dir, int rows, int cols, double west, double north,
+                                       int slopedFrom, int aspectFrom) {
+  const std::string tif = dir.File("aspectless.tif");
+  const std::string shape = "(" + std::to_string(rows) + ", " + std::to_string(cols) + ")";
+  const std::string script =
+      "from osgeo import gdal\nimport numpy as np\n"
+      "d = gdal.GetDriverByName('GTiff').Create('" + tif + "', " + std::to_string(cols) + ", " + std::to_string(rows) +
+      ", 8, gdal.GDT_Int16)\n"
+      "d.SetGeoTransform([" + std::to_string(west) + ", 30.0, 0, " + std::to_string(north) + ", 0, -30.0])\n"
+      "slope = np.zeros(" + shape + ", np.int16); slope[:, " + std::to_string(slopedFrom) + ":] = 25\n"
+      "aspect = np.full(" + shape + ", -1, np.int16); aspect[:, " + std::to_string(aspectFrom) + ":] = 200\n"
+      "for b, a in enumerate([np.full(" + shape + ", 900, np.int16), slope, aspect, np.full(" + shape +
+      ", 1, np.int16)] + [np.zeros(" + shape + ", np.int16)] * 4):\n"
+      "    d.GetRasterBand(b + 1).WriteArray(a); d.GetRasterBand(b + 1).SetNoDataValue(-9999)\n"
+      "d = None\n";
+  EXPECT_EQ(std::system((std::string(PV_PYTHON) + " " + dir.Write("aspectless.py", script)).c_str()), 0);
+  return tif;
+}
 
 // A travel-time launch on the sample landscape: 160 x 160 cells of 30 m from (612000, 4507200).
 template <class Launch>

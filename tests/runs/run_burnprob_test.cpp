@@ -290,19 +290,7 @@ TEST(BurnProbability, NoCompletedFireMakesNoProbabilitiesAndSaysSo) {
 // burns as flat ground, and the run log counts such cells as the fire-behaviour log does.
 TEST(BurnProbability, RunLogCountsSlopesWithoutAnAspectBurnedAsFlat) {
   BurnFixture f(1, 20, 20);
-  // A GeoTIFF: GDAL's landscape writer takes no negative aspect.
-  const std::string lcp = f.dir.File("aspectless.tif");
-  const std::string script =
-      "from osgeo import gdal\nimport numpy as np\n"
-      "d = gdal.GetDriverByName('GTiff').Create('" + lcp + "', 20, 20, 8, gdal.GDT_Int16)\n"
-      "d.SetGeoTransform([1000.0, 30.0, 0, 2600.0, 0, -30.0])\n"
-      "slope = np.zeros((20, 20), np.int16); slope[:, 12:] = 25\n"
-      "aspect = np.full((20, 20), -1, np.int16); aspect[:, 19] = 200\n"
-      "for b, a in enumerate([np.full((20, 20), 500, np.int16), slope, aspect, np.full((20, 20), 1, np.int16)] +\n"
-      "                      [np.zeros((20, 20), np.int16)] * 4):\n"
-      "    d.GetRasterBand(b + 1).WriteArray(a); d.GetRasterBand(b + 1).SetNoDataValue(-9999)\n"
-      "d = None\n";
-  ASSERT_EQ(std::system((std::string(PV_PYTHON) + " " + f.dir.Write("aspectless.py", script)).c_str()), 0);
+  const std::string lcp = AspectlessLandscape(f.dir, 20, 20, 1000, 2600, 12, 19);
   f.launch.landscapeFile = lcp;
   f.launch.geometry = {1600, 1000, 2600, 2000, 30, 30};
   f.run.mtt.numberOfRandomFires = 10;
