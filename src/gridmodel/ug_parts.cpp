@@ -210,6 +210,12 @@ void UGCellAreaInput::KeyDown(unsigned key) {
   CUGCellType* type = g_.GetCellTypeAt(s.currentCol, s.currentRow);
   const int processed = type ? type->OnKeyDown(s.currentCol, s.currentRow, &key) : 0;
   g_.OnGridKeyDown(&key, processed != 0);
+  // Ctrl+C and Ctrl+V: the selection to the clipboard, and the clipboard's text from the current cell.
+  if (g_.IsCtrlDown() && !g_.IsEditing() && (key == 'C' || key == 'V')) {
+    if (key == 'C') g_.CopySelected();
+    else g_.Paste();
+    return;
+  }
   const int c = s.currentCol, tc = s.dragCol;
   const long r = s.currentRow, tr = s.dragRow;
   switch (key) {

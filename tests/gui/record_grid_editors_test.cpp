@@ -1,10 +1,14 @@
 // The record grids as users type into them: the weather stream editor's value columns and the
 // burn-period grid's month and day edit in the numeric edit, which shows the decimals it keeps.
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "dialog_helpers.h"
+
 #include "platform/messages.h"
+#include "platform/ui/wx_platform.h"
 #include "runs/run_commands.h"
 #include "runs/ui/embrith_sheet.h"
 #include "runs_gui_support.h"
@@ -92,4 +96,85 @@ TEST(RecordGridEditors, BurnPeriodMonthAndDayEditInTheNumericEdit) {
   EXPECT_TRUE(page->changed);
   sheet->Destroy();
   FlushEvents();
+}
+
+namespace {
+std::string DesktopText() {
+  wxClipboardLocker lock;
+  wxTextDataObject data;
+  if (!lock || !wxTheClipboard->GetData(data)) return "(none)";
+  return data.GetText().utf8_string();
+}
+void PutOnDesktop(const std::string& text) {
+  wxClipboardLocker lock;
+  ASSERT_TRUE(!!lock);
+  wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+}
+}  // namespace
+
+// Ctrl+C and Ctrl+V in the record grid of the modal stream editor go through the desktop's
+// clipboard, and pasted values pass the grid's own checks.
+TEST(RecordGridEditors, ClipboardKeysReachTheDesktopFromAModalGrid) {
+  platform::ui::WxClipboard desktop;
+  platform::InstallClipboard(&desktop);
+  platform::ScopedRecordingMessages messages;
+  weather::ui::CWXSEditDialog editor(nullptr);
+  dialog_test::WithModal<weather::ui::CWXSEditDialog>([&] { editor.ShowModal(); }, [&](weather::ui::CWXSEditDialog& d) {
+    weather::WxEditorModel& model = d.model;
+    const platform::OleDateTime start(2011, 6, 5, 6, 0, 0);
+    ASSERT_EQ(model.AppendRecordBlank(&start, 3), "");
+    model.ColorRows();
+    FlushEvents();
+    widgets::CUGWindow* window = d.GridWindow();
+    weather::WxCUG& grid = model.grid;
+    const int t = grid.colTemp, h = grid.colRH;
+    for (long r = 0; r < 2; ++r) {
+      grid.SetCellText(t, r, std::to_string(71 + r));
+      grid.SetCellText(h, r, std::to_string(20 + r));
+    }
+    grid.RedrawAll();
+    auto at = [&](int col, long row) {
+      gridmodel::UGRect r;
+      grid.GetCellRect(col, row, &r);
+      return window->CellArea()->ClientToScreen(wxPoint(r.left + r.Width() / 2, r.top + r.Height() / 2));
+    };
+    wxUIActionSimulator sim;
+    // A block dragged out with the mouse, then Ctrl+C.
+    sim.MouseMove(at(t, 0));
+    FlushEvents(2);
+    sim.MouseDown();
+    FlushEvents(3);
+    sim.MouseMove(at(h, 1));
+    FlushEvents(3);
+    sim.MouseUp();
+    FlushEvents(3);
+    sim.Char('c', wxMOD_CONTROL);
+    FlushEvents(4);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(DesktopText(), "71\t20\n72\t21");
+    // Text from another program (CR LF line ends), pasted with Ctrl+V from the clicked cell.
+    PutOnDesktop("65\t30\r\n66\t31");
+    // (A click on the cell that is already current would open its editor.)
+    for (auto [col, row] : {std::pair{h, 1L}, {t, 0L}}) {
+      sim.MouseMove(at(col, row));
+      FlushEvents(2);
+      sim.MouseClick();
+      FlushEvents(4);
+    }
+    ASSERT_FALSE(grid.IsEditing());
+    sim.Char('v', wxMOD_CONTROL);
+    FlushEvents(4);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(grid.GetCellText(t, 0) + " " + grid.GetCellText(h, 0) + " " + grid.GetCellText(t, 1) + " " +
+                  grid.GetCellText(h, 1),
+              "65 30 66 31");
+    EXPECT_TRUE(messages.Texts().empty());
+    // A value the column refuses is told and the cell keeps its own.
+    PutOnDesktop("hot");
+    sim.Char('v', wxMOD_CONTROL);
+    FlushEvents(4);
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(grid.GetCellText(t, 0), "65");
+  });
+  platform::InstallClipboard(nullptr);
 }
