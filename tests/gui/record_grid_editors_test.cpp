@@ -1,17 +1,16 @@
 // The record grids as users type into them: the weather stream editor's value columns and the
 // burn-period grid's month and day edit in the numeric edit, which shows the decimals it keeps.
 #include <gtest/gtest.h>
-#include <wx/clipbrd.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "dialog_helpers.h"
-
 #include "platform/messages.h"
 #include "platform/ui/wx_platform.h"
 #include "runs/run_commands.h"
 #include "runs/ui/embrith_sheet.h"
 #include "runs_gui_support.h"
+#include "support/desktop_clipboard.h"
 #include "weather/ui/wxs_edit_dialog.h"
 #include "widgets/cellgrid/ug_window.h"
 #include "widgets/screenshot.h"
@@ -98,20 +97,6 @@ TEST(RecordGridEditors, BurnPeriodMonthAndDayEditInTheNumericEdit) {
   FlushEvents();
 }
 
-namespace {
-std::string DesktopText() {
-  wxClipboardLocker lock;
-  wxTextDataObject data;
-  if (!lock || !wxTheClipboard->GetData(data)) return "(none)";
-  return data.GetText().utf8_string();
-}
-void PutOnDesktop(const std::string& text) {
-  wxClipboardLocker lock;
-  ASSERT_TRUE(!!lock);
-  wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-}
-}  // namespace
-
 // Ctrl+C and Ctrl+V in the record grid of the modal stream editor go through the desktop's
 // clipboard, and pasted values pass the grid's own checks.
 TEST(RecordGridEditors, ClipboardKeysReachTheDesktopFromAModalGrid) {
@@ -151,9 +136,9 @@ TEST(RecordGridEditors, ClipboardKeysReachTheDesktopFromAModalGrid) {
     sim.Char('c', wxMOD_CONTROL);
     FlushEvents(4);
     EXPECT_FALSE(grid.IsEditing());
-    EXPECT_EQ(DesktopText(), "71\t20\n72\t21");
+    EXPECT_EQ(desktop_clipboard::Text(), "71\t20\n72\t21");
     // Text from another program (CR LF line ends), pasted with Ctrl+V from the clicked cell.
-    PutOnDesktop("65\t30\r\n66\t31");
+    desktop_clipboard::Put("65\t30\r\n66\t31");
     // (A click on the cell that is already current would open its editor.)
     for (auto [col, row] : {std::pair{h, 1L}, {t, 0L}}) {
       sim.MouseMove(at(col, row));
@@ -170,7 +155,7 @@ TEST(RecordGridEditors, ClipboardKeysReachTheDesktopFromAModalGrid) {
               "65 30 66 31");
     EXPECT_TRUE(messages.Texts().empty());
     // A value the column refuses is told and the cell keeps its own.
-    PutOnDesktop("hot");
+    desktop_clipboard::Put("hot");
     sim.Char('v', wxMOD_CONTROL);
     FlushEvents(4);
     EXPECT_EQ(messages.Texts().size(), 1u);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/dnd.h>
 #include <wx/frame.h>
@@ -21,6 +20,7 @@
 #include "gridmodel/ug_parts.h"
 #include "platform/messages.h"
 #include "platform/ui/wx_platform.h"
+#include "support/desktop_clipboard.h"
 #include "widgets/cellgrid/ug_window.h"
 #include "widgets/screenshot.h"
 
@@ -182,6 +182,19 @@ struct CellGridWindowTest : ::testing::Test {
     sim.Char(code, modifiers);
     FlushEvents(4);
   }
+  // Presses the left button at one point and moves to another, releasing it there when asked.
+  void Drag(const wxPoint& from, const wxPoint& to, bool release) {
+    sim.MouseMove(from);
+    FlushEvents(2);
+    sim.MouseDown();
+    FlushEvents(3);
+    sim.MouseMove(to);
+    FlushEvents(3);
+    if (release) {
+      sim.MouseUp();
+      FlushEvents(3);
+    }
+  }
   int ColumnRight(int col) {
     UGRect r;
     grid.GetCellRect(col, 0, &r);
@@ -268,12 +281,7 @@ TEST_F(CellGridWindowTest, ClicksWheelAndDragSelectionWithEdgeAutoScroll) {
   // Drag from (1,1) down past the bottom edge: the view scrolls and the block grows.
   grid.SetMultiSelectMode(1);
   grid.SetDragScrollPower(2);
-  sim.MouseMove(CellPoint(1, 1));
-  FlushEvents(2);
-  sim.MouseDown();
-  FlushEvents(3);
-  sim.MouseMove(CellPoint(3, 4));
-  FlushEvents(3);
+  Drag(CellPoint(1, 1), CellPoint(3, 4), false);
   const wxRect area = window->CellArea()->GetScreenRect();
   sim.MouseMove(wxPoint(CellPoint(3, 4).x, area.GetBottom() + 100));
   FlushEvents(4);
@@ -588,17 +596,6 @@ TEST_F(CellGridWindowTest, HelpOpensTheGridsPageAndNothingForIdZero) {
 }
 
 namespace {
-std::string DesktopText() {
-  wxClipboardLocker lock;
-  wxTextDataObject data;
-  if (!lock || !wxTheClipboard->GetData(data)) return "(none)";
-  return data.GetText().utf8_string();
-}
-void PutOnDesktop(const std::string& text) {
-  wxClipboardLocker lock;
-  ASSERT_TRUE(!!lock);
-  wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-}
 // Every window under w, depth first.
 void Walk(wxWindow* w, const std::function<void(wxWindow*)>& f) {
   for (wxWindow* c : w->GetChildren()) {
@@ -613,25 +610,18 @@ TEST_F(CellGridWindowTest, CopyAndPasteGoThroughTheDesktopClipboard) {
   platform::InstallClipboard(&desktop);
   // A block dragged out with the mouse is copied as tab- and line-separated text.
   grid.SetMultiSelectMode(1);
-  sim.MouseMove(CellPoint(1, 2));
-  FlushEvents(2);
-  sim.MouseDown();
-  FlushEvents(3);
-  sim.MouseMove(CellPoint(2, 3));
-  FlushEvents(3);
-  sim.MouseUp();
-  FlushEvents(3);
+  Drag(CellPoint(1, 2), CellPoint(2, 3), true);
   EXPECT_EQ(grid.CopySelected(), 0);
-  EXPECT_EQ(DesktopText(), "1:2\t2:2\n1:3\t2:3");
+  EXPECT_EQ(desktop_clipboard::Text(), "1:2\t2:2\n1:3\t2:3");
   // Text another program put there (CR LF line ends) pastes from the current cell.
-  PutOnDesktop("a\tb\r\nc\td");
+  desktop_clipboard::Put("a\tb\r\nc\td");
   Click(CellPoint(3, 10));
   EXPECT_EQ(grid.Paste(), 0);
   EXPECT_EQ(grid.GetCellText(3, 10) + grid.GetCellText(4, 10) + grid.GetCellText(3, 11) + grid.GetCellText(4, 11),
             "abcd");
   // The numeric edit pastes desktop text into the cell being edited.
   grid.numeric = new widgets::CUTNumericEditWnd(window, wxID_ANY);
-  PutOnDesktop("42");
+  desktop_clipboard::Put("42");
   Click(CellPoint(5, 7));
   Key('1');
   ASSERT_TRUE(grid.IsEditing());
