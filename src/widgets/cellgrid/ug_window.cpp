@@ -131,6 +131,12 @@ void UGPartWnd::OnMouse(wxMouseEvent& e) {
   const int x = e.GetX(), y = e.GetY();
   const unsigned f = MouseFlags(e);
   const wxEventType t = e.GetEventType();
+  // A press ends the edit in progress before it goes anywhere: the focus change that would end
+  // it comes only after the press, which the grid ignores while editing. A refused edit keeps
+  // the focus and the press is dropped.
+  if ((t == wxEVT_LEFT_DOWN || t == wxEVT_LEFT_DCLICK || t == wxEVT_RIGHT_DOWN) && g.IsEditing() &&
+      !CommitOpenEdits(this))
+    return;
   if (section_ == UG_GRID) {
     UGCellAreaInput& in = owner_->CellInput();
     if (t == wxEVT_LEFT_DOWN) in.LButtonDown(x, y, f);
