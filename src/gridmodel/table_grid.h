@@ -298,12 +298,13 @@ class CGridCtrl {
 
   // ---- in-place editing
   virtual void OnEditCell(int row, int col, Point point, unsigned ch);
-  virtual void OnEndEditCell(int row, int col, const std::string& text);
+  // False when the text was refused (the cell keeps its old text).
+  virtual bool OnEndEditCell(int row, int col, const std::string& text);
   virtual bool ValidateEdit(int row, int col, const std::string& text);
   virtual void EndEditing();
   bool IsCellEditable(int row, int col) const;
   // The editor's report: the final text and the key that ended the editing (0 for focus loss).
-  void OnEndInPlaceEdit(int row, int col, const std::string& text, unsigned lastKey);
+  bool OnEndInPlaceEdit(int row, int col, const std::string& text, unsigned lastKey);
 
   // ---- notifications
   long SendMessageToParent(int row, int col, int code);

@@ -473,10 +473,11 @@ bool CGridCtrl::ValidateEdit(int row, int col, const std::string& text) {
   return !cell || cell->ValidateEdit(text);
 }
 
-void CGridCtrl::OnEndEditCell(int row, int col, const std::string& text) {
+bool CGridCtrl::OnEndEditCell(int row, int col, const std::string& text) {
   std::string old = GetItemText(row, col);
-  if (text != old) AcceptEditedText(row, col, old, text);
+  const bool taken = text == old || AcceptEditedText(row, col, old, text);
   if (CGridCellBase* cell = GetCell(row, col)) cell->OnEndEdit();
+  return taken;
 }
 
 void CGridCtrl::EndEditing() {
@@ -484,9 +485,9 @@ void CGridCtrl::EndEditing() {
   if (CGridCellBase* cell = GetCell(focusCell_.row, focusCell_.col)) cell->EndEdit();
 }
 
-void CGridCtrl::OnEndInPlaceEdit(int row, int col, const std::string& text, unsigned lastKey) {
-  if (!host_) return;
-  OnEndEditCell(row, col, text);
+bool CGridCtrl::OnEndInPlaceEdit(int row, int col, const std::string& text, unsigned lastKey) {
+  if (!host_) return true;
+  if (!OnEndEditCell(row, col, text)) return false;
   switch (lastKey) {
     case kKeyTab: case kKeyPrior: case kKeyNext: case kKeyEnd: case kKeyHome:
     case kKeyLeft: case kKeyUp: case kKeyRight: case kKeyDown:
@@ -496,6 +497,7 @@ void CGridCtrl::OnEndInPlaceEdit(int row, int col, const std::string& text, unsi
     default:
       break;
   }
+  return true;
 }
 
 }  // namespace gridmodel

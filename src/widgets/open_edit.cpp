@@ -69,8 +69,9 @@ bool OpenCellEdit::LeaveToButtonClick(wxWindow* newFocus) {
   wxWindow* self = EditWindow();
   if (!newFocus || !self || !wxDynamicCast(newFocus, wxAnyButton)) return false;
   if (wxGetTopLevelParent(newFocus) != wxGetTopLevelParent(self)) return false;
-  if (!wxGetMouseState().LeftIsDown()) return false;
   // Until the release: a click commits through the filter; a release elsewhere commits here.
+  // A tap may be released before the focus moves: its click is already queued, so the button
+  // state alone cannot say whether one is coming.
   wxWeakRef<wxWindow> editor(self);
   auto* timer = new wxTimer;
   timer->Bind(wxEVT_TIMER, [this, editor, timer](wxTimerEvent&) {

@@ -23,8 +23,8 @@ class OpenCellEdit {
   void EditOpened();
   void EditClosed();
   // Called as the editor loses the focus. True when the focus went to a button of the same
-  // window that the left mouse button still holds: the click ends the edit first, or, when the
-  // button is released elsewhere, CommitOpenEdit runs then. False: the editor ends the edit now.
+  // window: its click ends the edit first, or, when no click comes once the mouse button is up,
+  // CommitOpenEdit runs then. False: the editor ends the edit now.
   bool LeaveToButtonClick(wxWindow* newFocus);
 };
 

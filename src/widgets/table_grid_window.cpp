@@ -211,10 +211,10 @@ void TableGridWindow::CloseEditor() {
   if (editor_) editor_->EndEdit();
 }
 
-void TableGridWindow::EditorEnded(GridCellEditor* editor, int row, int col, const std::string& text, unsigned lastKey) {
+bool TableGridWindow::EditorEnded(GridCellEditor* editor, int row, int col, const std::string& text, unsigned lastKey) {
   if (editor_ == editor) editor_ = nullptr;
   if (lastKey != 0) SetFocus();
-  grid_.OnEndInPlaceEdit(row, col, text, lastKey);
+  return grid_.OnEndInPlaceEdit(row, col, text, lastKey);
 }
 
 // ---- events
@@ -465,7 +465,17 @@ void CInPlaceEdit::Grow() {
 void CInPlaceEdit::OnKillFocus(wxFocusEvent& event) {
   event.Skip();
   // A focus change still in flight when the editor opened is not a loss of its focus.
-  if (focused_ && !LeaveToButtonClick(event.GetWindow())) EndEdit();
+  if (!focused_) return;
+  if (wxWindow* to = event.GetWindow()) {
+    if (!LeaveToButtonClick(to)) EndEdit();
+    return;
+  }
+  // The window taking the focus is not known yet (a button the user is clicking, often):
+  // decide once it has the focus. A click that comes first ends the edit through its button.
+  CallAfter([this] {
+    wxWindow* to = wxWindow::FindFocus();
+    if (!ended_ && to != this && !LeaveToButtonClick(to)) EndEdit();
+  });
 }
 
 void CInPlaceEdit::EndEdit() {
@@ -474,7 +484,7 @@ void CInPlaceEdit::EndEdit() {
   EditClosed();
   std::string text = GetValue().ToStdString(wxConvUTF8);
   Hide();
-  grid_->EditorEnded(this, row_, col_, text, lastKey_);
+  taken_ = grid_->EditorEnded(this, row_, col_, text, lastKey_);
   // Gone once the events in hand are done.
   if (wxTheApp) wxTheApp->ScheduleForDestruction(this);
   else Destroy();
@@ -565,7 +575,7 @@ void CInPlaceList::EndEdit() {
   Dismiss();
   std::string text = GetValue().ToStdString(wxConvUTF8);
   Hide();
-  grid_->EditorEnded(this, row_, col_, text, lastKey_);
+  taken_ = grid_->EditorEnded(this, row_, col_, text, lastKey_);
   if (wxTheApp) wxTheApp->ScheduleForDestruction(this);
   else Destroy();
 }

@@ -19,7 +19,8 @@ class CInPlaceEdit;
 class CInPlaceList;
 
 // What the grid asks of the editor open over one of its cells. An edit always ends when
-// committed: a value the grid refuses leaves the cell's old text.
+// committed: a value the grid refuses leaves the cell's old text, and the commit says so, so
+// the button that asked for it does not run.
 class GridCellEditor : public OpenCellEdit {
  public:
   virtual void EndEdit() = 0;
@@ -27,8 +28,11 @@ class GridCellEditor : public OpenCellEdit {
   virtual void Type(unsigned ch) = 0;
   bool CommitOpenEdit() override {
     EndEdit();
-    return true;
+    return taken_;
   }
+
+ protected:
+  bool taken_ = true;  // whether the grid took the text the edit ended with
 };
 
 class TableGridWindow : public wxWindow, public gridmodel::GridHost {
@@ -66,7 +70,7 @@ class TableGridWindow : public wxWindow, public gridmodel::GridHost {
   std::string WindowTitle() override;
 
   // The editor's report (the editor calls it once, then goes).
-  void EditorEnded(GridCellEditor* editor, int row, int col, const std::string& text, unsigned lastKey);
+  bool EditorEnded(GridCellEditor* editor, int row, int col, const std::string& text, unsigned lastKey);
 
  private:
   void OnPaint(wxPaintEvent&);
