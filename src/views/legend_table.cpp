@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/messages.h"
+#include "platform/numbers.h"
 #include "platform/value_text.h"
 #include "themes/legend.h"
 #include "themes/wv_legend.h"
@@ -57,6 +58,13 @@ bool TableValuesAscend(const gridmodel::CGridCtrl& table, int firstRow) {
     last = v;
   }
   return true;
+}
+
+bool TypedClassValueIsNumber(const gridmodel::CGridCtrl& table, int row, int col) {
+  const std::string text = table.GetItemText(row, col);
+  if (platform::ParseDouble(text)) return true;
+  platform::Tell("Error: Class value \"" + text + "\" is not a number.");
+  return false;
 }
 
 int InsertClassRow(gridmodel::CGridCtrl& table, int before) {

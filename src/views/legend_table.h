@@ -22,6 +22,9 @@ double TableNumber(const gridmodel::CGridCtrl& table, int row, int col = 0);
 void SortTableRows(gridmodel::CGridCtrl& table);
 // The values of rows first .. last never decrease, starting from -9999; says so otherwise.
 bool TableValuesAscend(const gridmodel::CGridCtrl& table, int firstRow);
+// A class value typed into a cell: false, after saying so, when the text is not a number, so
+// the cell keeps its value rather than reading it as 0.
+bool TypedClassValueIsNumber(const gridmodel::CGridCtrl& table, int row, int col);
 // An empty class row with a black colour cell, before `before` (at the end when it is not a
 // class row), its value cell selected. Returns the row.
 int InsertClassRow(gridmodel::CGridCtrl& table, int before);

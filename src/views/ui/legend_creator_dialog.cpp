@@ -242,7 +242,10 @@ void CLegendCreatorDialog::OnCancel() {
 }
 
 long CLegendCreatorDialog::OnGridNotify(const gridmodel::GridNotify& n) {
-  // A value typed in: the counts follow.
+  // A value typed in: the counts follow. The no-data row's text is not a value.
+  if (n.code == gridmodel::kNotifyEndEdit && n.col == 0 && n.row >= 2 &&
+      !TypedClassValueIsNumber(table_->Grid(), n.row, 0))
+    return -1;
   if (n.code == gridmodel::kNotifyEndEdit && n.col == 0) CallAfter([this] {
       creator_->CountFrequencies();
       Sync();

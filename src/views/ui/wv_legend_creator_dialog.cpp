@@ -18,6 +18,7 @@
 #include "project/document.h"
 #include "themes/ui/color_ramp_dialogs.h"
 #include "themes/wind_vector_theme.h"
+#include "views/legend_table.h"
 #include "views/ui/legend_creator_dialog.h"
 #include "widgets/color_lists.h"
 #include "widgets/table_grid_window.h"
@@ -364,6 +365,10 @@ void CWVLegendCreatorDialog::OnMenuCommand(int command) {
 }
 
 long CWVLegendCreatorDialog::OnGridNotify(const gridmodel::GridNotify& n) {
+  // A typed class value that is not a number is refused rather than read as 0.
+  if (n.code == gridmodel::kNotifyEndEdit && n.col == 0 && n.row >= 1 &&
+      !TypedClassValueIsNumber(table_->Grid(), n.row, 0))
+    return -1;
   if (n.code == gridmodel::kNotifyRClick) CallAfter([this, row = n.row, col = n.col] { OnTableRightClick(row, col); });
   return 0;
 }
