@@ -8,6 +8,8 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -22,10 +24,18 @@
 #include "window_manager.h"
 #include "program_fixture.h"
 #include "runs_gui_support.h"
+#include "platform/numbers.h"
 #include "project/document.h"
 #include "runs/run.h"
 #include "runs/run_commands.h"
+#include "runs/ui/embrith_gustforge_dialog.h"
+#include "runs/ui/embrith_perimeters_dialog.h"
 #include "runs/ui/embrith_sheet.h"
+#include "runs/ui/fuel_moistures_dialog.h"
+#include "runs/ui/gustforge_dialog.h"
+#include "themes/ui/color_ramp_dialogs.h"
+#include "themes/ui/overlay_dialogs.h"
+#include "themes/vector_theme.h"
 #include "themes/legend.h"
 #include "themes/theme.h"
 #include "themes/wind_vector_theme.h"
@@ -64,6 +74,8 @@ struct Row {
   const char* closeQuestion;  // asked by Escape and the close box when there are changes
   // Brings the cells into view (a page of a sheet) before the user works them.
   std::function<void(wxDialog&)> show = [](wxDialog&) {};
+  // False for a dialog of plain fields: the first Escape is the dialog's own.
+  bool cells = true;
 };
 
 // A dialog class of the source tree without such a row, and why.
@@ -127,8 +139,13 @@ class DialogEdits : public program_test::SampleProgramTest, public ::testing::Wi
     Pump();
   }
   // A cell made current with a click, then typed into: the first character opens its editor.
+  // A field's text is selected first, so the typing replaces it.
   void TypeInto(wxDialog& d, int k, const std::string& text) {
     ClickAt(row().at(d, k));
+    if (!row().cells) {
+      sim.Char('a', wxMOD_CONTROL);
+      Pump();
+    }
     sim.Text(text.c_str());
     Pump();
   }
@@ -147,7 +164,8 @@ class DialogEdits : public program_test::SampleProgramTest, public ::testing::Wi
   using SampleProgramTest::doc_;
   using SampleProgramTest::frame_;
   fs::path folder;
-  std::string path;  // the file a dialog saves to
+  std::string path;    // the file a dialog saves to
+  std::string result;  // what the opener took from a dialog that ended with OK
   CRun* run = nullptr;
   wxUIActionSimulator sim;
 };
@@ -284,7 +302,7 @@ const Row kEmbrithSheet{
       const std::string t = static_cast<runs::ui::CEmbrithRunSheet&>(d).streamPage->grid.GetCellText(k == 0 ? 2 : 0, 0);
       return k == 0 ? t : t.substr(0, t.find(".00"));
     },
-    "7", "",
+    "7", "13",
     [](DialogEdits& t) {
       std::string s;
       for (const BurnPeriod& b : t.run->embrith.burnPeriods)
@@ -299,7 +317,147 @@ const Row kEmbrithSheet{
       Pump();
     }};
 
-const Row* const kRows[] = {&kWxs, &kAtm, &kWvLegend, &kEmbrithSheet};
+
+const Row kLegend{
+    "CLegendCreatorDialog",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      ASSERT_TRUE(t.doc_->GetVisibleThemeLegend());
+      EXPECT_TRUE(t.WhileShown(script, [&] { views::ui::EditVisibleLegend(t.frame_, *t.doc_); }));
+    },
+    [](wxDialog& d, int k) {
+      // The last class is below the table's fold: the user scrolls to the row first.
+      auto* table = static_cast<views::ui::CLegendCreatorDialog&>(d).Table();
+      const int row = k == 0 ? table->Grid().GetRowCount() - 1 : 2;
+      table->Grid().EnsureVisible(row, 0);
+      table->Refresh();
+      Pump();
+      return TableGridPoint(table, row, 0);
+    },
+    [](wxDialog& d, int k) {
+      auto* table = static_cast<views::ui::CLegendCreatorDialog&>(d).Table();
+      const int last = table->Grid().GetRowCount() - 1;
+      return table->Grid().GetItemText(k == 0 ? last : 2, 0);
+    },
+    "5000", "high",
+    [](DialogEdits& t) { return LegendValues(t.doc_->GetVisibleThemeLegend()); },
+    " 5000 ",
+    nullptr,
+    kDataChanged};
+
+// ---- dialogs of plain fields ----
+
+// What a field shows: a text box, a combo box's text or a spin box's.
+std::string FieldText(wxWindow* w) {
+  if (auto* t = dynamic_cast<wxTextCtrl*>(w)) return t->GetValue().utf8_string();
+  if (auto* c = dynamic_cast<wxComboBox*>(w)) return c->GetValue().utf8_string();
+  if (auto* s = dynamic_cast<wxSpinCtrl*>(w)) return s->GetTextValue().utf8_string();
+  return "";
+}
+
+using Opener = std::function<void(DialogEdits&, const std::function<void(wxDialog&)>&)>;
+
+// A dialog of fields: `field` finds field k (the same one twice in a dialog of one field);
+// the opener leaves " value " in the test's result when the dialog ended with OK.
+template <class D>
+Row Fields(const char* cls, Opener open, std::function<wxWindow*(D&, int)> field, const char* typed,
+           const char* refused) {
+  Row r{cls, std::move(open),
+        [field](wxDialog& d, int k) {
+          const wxRect rect = field(static_cast<D&>(d), k)->GetScreenRect();
+          // Left in the box: clear of a combo box's button and a spin box's arrows.
+          return wxPoint(rect.x + std::min(rect.width / 2, 16), rect.y + rect.height / 2);
+        },
+        [field](wxDialog& d, int k) { return FieldText(field(static_cast<D&>(d), k)); },
+        typed, refused,
+        [](DialogEdits& t) { return t.result; },
+        std::string(" ") + typed + " ",
+        nullptr,
+        nullptr};
+  r.cells = false;
+  return r;
+}
+
+std::string Spaced(double v) { return " " + platform::FormatC("%g", v) + " "; }
+
+const Row kContour = Fields<themes::ui::CContourDialog>(
+    "CContourDialog",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      themes::ui::CContourDialog d(t.frame_, t.doc_->GetVisibleTheme(), nullptr, 0, 1000);
+      EXPECT_TRUE(t.WhileShown(script, [&] {
+        if (d.ShowModal() == wxID_OK) t.result = Spaced(d.interval);
+      }));
+    },
+    [](themes::ui::CContourDialog& d, int k) { return k == 0 ? d.intervalEdit : d.distanceEdit; }, "40", "far");
+
+const Row kFuelMoistures = Fields<runs::ui::CFuelMoisturesDialog>(
+    "CFuelMoisturesDialog",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      runs::ui::CFuelMoisturesDialog d(t.frame_);
+      EXPECT_TRUE(t.WhileShown(script, [&] {
+        if (d.ShowModal() == wxID_OK) t.result = Spaced(d.oneHour);
+      }));
+    },
+    [](runs::ui::CFuelMoisturesDialog& d, int k) { return d.edits[k]; }, "13", "wet");
+
+const Row kRampLength = Fields<themes::ui::CRampRelLengthDialog>(
+    "CRampRelLengthDialog",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      themes::ui::CRampRelLengthDialog d(t.frame_, 10, 50, 5);
+      EXPECT_TRUE(t.WhileShown(script, [&] {
+        if (d.ShowModal() == wxID_OK) t.result = Spaced(d.startValue);
+      }));
+    },
+    [](themes::ui::CRampRelLengthDialog& d, int k) { return k == 0 ? d.startEdit : d.endEdit; }, "20", "500");
+
+const Row kGustforge = Fields<runs::ui::CGustforgeDialog>(
+    "CGustforgeDialog",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      CRun* run = runs::NewRun(*t.doc_);
+      ASSERT_TRUE(run);
+      run->inputs.diurnalGriddedWinds = true;  // the air temperature box is live
+      runs::ui::CGustforgeDialog d(t.frame_, run);
+      EXPECT_TRUE(t.WhileShown(script, [&] {
+        if (d.ShowModal() == wxID_OK) t.result = Spaced(run->inputs.griddedWindsResolution);
+      }));
+    },
+    [](runs::ui::CGustforgeDialog& d, int k) { return k == 0 ? d.resolutionEdit : d.airEdit; }, "120", "hot");
+
+const Row kEmbrithGustforge = Fields<runs::ui::CEmbrithGustforgeDialog>(
+    "CEmbrithGustforgeDialog",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      CRun* run = runs::NewEmbrithRun(*t.doc_);
+      ASSERT_TRUE(run);
+      runs::ui::CEmbrithGustforgeDialog d(t.frame_, run);
+      EXPECT_TRUE(t.WhileShown(script, [&] {
+        if (d.ShowModal() == wxID_OK) t.result = Spaced(run->inputs.griddedWindsResolution);
+      }));
+    },
+    [](runs::ui::CEmbrithGustforgeDialog& d, int) { return d.resolutionEdit; }, "150", "");
+
+const Row kRecordDate = Fields<weather::ui::CRecordDateDlg>(
+    "CRecordDateDlg",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      weather::ui::CRecordDateDlg d(t.frame_, true);
+      EXPECT_TRUE(t.WhileShown(script, [&] {
+        if (d.ShowModal() == wxID_OK) t.result = Spaced(d.count);
+      }));
+    },
+    [](weather::ui::CRecordDateDlg& d, int) { return d.countEdit; }, "5", "");
+
+const Row kPerimeters = Fields<runs::ui::CEmbrithPerimetersPropertiesDlg>(
+    "CEmbrithPerimetersPropertiesDlg",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      CVectorTheme theme;
+      theme.perimeterDisplayMode = 1;  // every Nth step: the interval box is live
+      runs::ui::CEmbrithPerimetersPropertiesDlg d(t.frame_, &theme);
+      EXPECT_TRUE(t.WhileShown(script, [&] {
+        if (d.ShowModal() == wxID_OK) t.result = Spaced(theme.perimeterInterval);
+      }));
+    },
+    [](runs::ui::CEmbrithPerimetersPropertiesDlg& d, int) { return d.interval; }, "7", "");
+
+const Row* const kRows[] = {&kWxs, &kAtm, &kWvLegend, &kLegend, &kEmbrithSheet, &kContour,
+                            &kFuelMoistures, &kRampLength, &kGustforge, &kEmbrithGustforge, &kRecordDate, &kPerimeters};
 
 const Exempt kWithoutEdits[] = {
     {"CAboutDlg", "text and a button"},
@@ -314,18 +472,26 @@ const Exempt kWithoutEdits[] = {
     {"CPointDialog", "read-only tables"},
     {"CLegendDialog", "the legend picture"},
     {"CWxsGraphDlg", "a graph paged by day"},
+    {"CProjectPropertyDialog", "read-only values"},
+    {"CMeasureDialog", "read-only measurements"},
+    {"CDialogWtrWndToWxs", "file names chosen with buttons"},
+    {"CConvertLCPtoGeoTiffDlg", "file names chosen with buttons"},
+    {"CColorRampsDialog", "a list of ramps"},
+    {"CRampColorsDialog", "a list of colours"},
+    {"CRampDialog", "two colour swatches"},
+    {"CContourPropertiesDialog", "a title and lists, no number"},
+    {"CPointVectorPropertiesDialog", "a title and lists, no number"},
+    {"CVectorThemePropertiesDialog", "a title and lists, no number"},
+    {"CPolyThemePropertiesDialog", "a title and lists, no number"},
+    {"CCreateRasterThemeDlg", "a field list and a name, no number"},
+    {"CWindGridDialog", "the gridded-wind dialogs' base, never shown itself"},
 };
 
 // Dialogs with number fields whose rows are still to be written.
 const char* const kNotYetDriven[] = {
-    "C3DPropertySheet", "CColorRampsDialog", "CContourDialog", "CContourPropertiesDialog",
-    "CConvertLCPtoGeoTiffDlg", "CCreateRasterThemeDlg", "CDialogWtrWndToWxs", "CEditorDialog",
-    "CEmbrithGustforgeDialog", "CEmbrithPerimetersPropertiesDlg", "CFuelMoisturesDialog", "CGenerateLCPDialog",
-    "CGustforgeDialog", "CLandscapeEditDialog", "CLegendCreatorDialog", "CLcpRuleDialog", "CMeasureDialog",
-    "CPointVectorPropertiesDialog", "CPolyThemePropertiesDialog", "CPredefinedLegendsDialog", "CPreferencesSheet",
-    "CProjectPropertyDialog", "CRampColorsDialog", "CRampDialog", "CRampRelLengthDialog",
-    "CRecordDateDlg", "CRunSheet", "CVectorThemePropertiesDialog", "CWindGridDialog",
-    "CWxsBulkEditDlg", "CWxsGraphPropertiesDlg", "CpropSheetThemeStats",
+    "C3DPropertySheet", "CEditorDialog", "CGenerateLCPDialog", "CLandscapeEditDialog", "CLcpRuleDialog",
+    "CPredefinedLegendsDialog", "CPreferencesSheet", "CRunSheet", "CWxsBulkEditDlg", "CWxsGraphPropertiesDlg",
+    "CpropSheetThemeStats",
 };
 
 // The dialog classes of the source tree: classes deriving, directly or through each other,
@@ -361,8 +527,21 @@ std::string RowName(const ::testing::TestParamInfo<const Row*>& info) { return i
 
 }  // namespace
 
-// Escape in a cell cancels that edit only; the next Escape is the dialog's own.
+// Escape in a cell cancels that edit only; the next Escape is the dialog's own. A field has
+// no edit of its own: Escape leaves the dialog and nothing typed is taken.
 TEST_P(DialogEdits, EscapeInACellRestoresItAndTheNextEscapeClosesTheDialog) {
+  if (!row().cells) {
+    row().open(*this, [&](wxDialog& d) {
+      row().show(d);
+      TypeInto(d, 0, row().typed);
+      ASSERT_EQ(row().text(d, 0), row().typed);
+      Key(WXK_ESCAPE);
+      EXPECT_TRUE(runs_gui::PumpUntil([&] { return !d.IsModal(); }, 40)) << "Escape left it open";
+    });
+    EXPECT_TRUE(messages_->Texts().empty()) << AllTold();
+    EXPECT_EQ(row().saved(*this), "");
+    return;
+  }
   row().open(*this, [&](wxDialog& d) {
     row().show(d);
     const std::string before = row().text(d, 0);
@@ -391,9 +570,21 @@ TEST_P(DialogEdits, OkClickedWhileEditingSavesTheTypedValue) {
   EXPECT_NE(row().saved(*this).find(row().inSaved), std::string::npos) << row().saved(*this) << AllTold();
 }
 
-// Escape and the window manager's close ask before unsaved edits go; Cancel keeps them.
+// Escape and the window manager's close ask before unsaved edits go; Cancel keeps them. A
+// dialog of fields, which has no such question, closes as Cancel: it never traps the user.
 TEST_P(DialogEdits, EscapeAndTheCloseBoxAskBeforeDroppingEdits) {
   messages_->SetDefaultAnswer(platform::Answer::Cancel);
+  if (!row().cells) {
+    row().open(*this, [&](wxDialog& d) {
+      row().show(d);
+      TypeInto(d, 0, row().typed);
+      ASSERT_TRUE(window_manager::Close(d)) << "no window manager lists " << d.GetTitle();
+      EXPECT_TRUE(runs_gui::PumpUntil([&] { return !d.IsModal(); }, 40)) << "the close box left it open";
+    });
+    EXPECT_TRUE(messages_->Texts().empty()) << AllTold();
+    EXPECT_EQ(row().saved(*this), "");
+    return;
+  }
   row().open(*this, [&](wxDialog& d) {
     row().show(d);
     TypeInto(d, 0, row().typed);
@@ -421,19 +612,19 @@ TEST_P(DialogEdits, EscapeAndTheCloseBoxAskBeforeDroppingEdits) {
   });
 }
 
-// A refused value keeps the dialog open with its message; the other edits stay.
+// A refused value keeps the dialog open with its message, said once; the other edits stay.
 TEST_P(DialogEdits, ARefusedValueKeepsTheDialogAndTheOtherEdits) {
   if (row().refused.empty()) GTEST_SKIP() << "no refused value is driven for " << row().cls;
   messages_->SetDefaultAnswer(platform::Answer::No);
   row().open(*this, [&](wxDialog& d) {
     row().show(d);
     TypeInto(d, 0, row().typed);
-    Key(WXK_RETURN);
+    if (row().cells) Key(WXK_RETURN);  // in a field, Enter is the dialog's OK
     TypeInto(d, 1, row().refused);
     ClickButton(d, wxID_OK);
     Pump(6);
-    EXPECT_FALSE(messages_->Texts().empty());
-    EXPECT_TRUE(d.IsModal());
+    EXPECT_EQ(messages_->Texts().size(), 1u) << AllTold();
+    EXPECT_TRUE(d.IsModal()) << AllTold();
     EXPECT_EQ(row().text(d, 0), row().typed);
   });
 }
