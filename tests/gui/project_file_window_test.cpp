@@ -113,6 +113,27 @@ TEST_F(ProjectFileWindow, SaveAsCloseAndReopenFromTheRecentFilesShowsTheSameProj
   EXPECT_FALSE(reopenedMap->MapImage().IsEmpty());
 }
 
+// The first Save of a new project starts in the working folder with an empty name, so the
+// name the user types is the file's (no made-up name in front of the extension); Save As of a
+// saved project starts at its file.
+TEST_F(ProjectFileWindow, TheFirstSaveStartsInTheWorkingFolderWithoutAMadeUpName) {
+  MainFrame* frame = Start({SampleLcp()});
+  ASSERT_TRUE(frame);
+  Command(frame, cmd::kSave);  // cancelled
+  widgets::FlushEvents();
+  ASSERT_FALSE(dialogs_->Requests().empty());
+  EXPECT_EQ(dialogs_->Requests().back().options.initialPath, GetApp().workingFolder);
+  const std::string path = (fs::path(Folder()) / "analysis1.pvn").string();
+  fs::remove(path);
+  dialogs_->AnswerSaveFile((fs::path(Folder()) / "analysis1").string());
+  Command(frame, cmd::kSave);
+  widgets::FlushEvents();
+  ASSERT_TRUE(fs::exists(path)) << ::testing::PrintToString(messages_->Texts());
+  Command(frame, cmd::kSaveAs);  // cancelled
+  widgets::FlushEvents();
+  EXPECT_EQ(dialogs_->Requests().back().options.initialPath, path);
+}
+
 // Whichever way a saved project comes back, its window shows what was saved: the tree as
 // wide, relief shading ticked (and kept by Apply), the theme, and a legend window of it.
 TEST_F(ProjectFileWindow, AReopenedProjectLooksAsItWasSaved) {

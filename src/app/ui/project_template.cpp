@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include "app/application.h"
 #include "app/ui/child_frame.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/progress_dialog.h"
@@ -191,7 +192,9 @@ bool ProjectDocument::SaveAs() {
   o.filter = "Pyrvane Project Files (*.pvn)|*.pvn||";
   o.defaultExt = "pvn";
   o.overwritePrompt = true;
-  if (!GetFilename().empty()) o.initialPath = GetFilename().utf8_string();
+  // A project never saved has only a made-up name ("unnamed1", no folder): the dialog starts
+  // in the working folder with the name empty, so what the user types is the whole name.
+  o.initialPath = GetDocumentSaved() && !GetFilename().empty() ? GetFilename().utf8_string() : GetApp().workingFolder;
   const auto chosen = platform::CurrentDialogs().ChooseSaveFile(o);
   return chosen && SaveAsPath(wxString::FromUTF8(*chosen));
 }
