@@ -33,6 +33,7 @@
 #include "runs/ui/embrith_sheet.h"
 #include "runs/ui/fuel_moistures_dialog.h"
 #include "runs/ui/gustforge_dialog.h"
+#include "runs/ui/run_sheet.h"
 #include "themes/ui/color_ramp_dialogs.h"
 #include "themes/ui/overlay_dialogs.h"
 #include "themes/vector_theme.h"
@@ -456,8 +457,26 @@ const Row kPerimeters = Fields<runs::ui::CEmbrithPerimetersPropertiesDlg>(
     },
     [](runs::ui::CEmbrithPerimetersPropertiesDlg& d, int) { return d.interval; }, "7", "");
 
+// The run sheet's wind boxes; Escape and the close box ask before edits not yet applied go.
+const Row kRunSheet = [] {
+  Row r = Fields<runs::ui::CRunSheet>(
+      "CRunSheet",
+      [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+        CRun* run = runs::NewRun(*t.doc_);
+        ASSERT_TRUE(run);
+        EXPECT_TRUE(t.WhileShown(script, [&] {
+          if (runs::ui::EditRunProperties(t.frame_, *run) == wxID_OK) t.result = Spaced(run->inputs.windSpeed);
+        }));
+      },
+      [](runs::ui::CRunSheet& d, int k) { return k == 0 ? d.inputsPage->speedEdit : d.inputsPage->azimuthEdit; },
+      "12", "abc");
+  r.closeQuestion = kDataChanged;
+  return r;
+}();
+
 const Row* const kRows[] = {&kWxs, &kAtm, &kWvLegend, &kLegend, &kEmbrithSheet, &kContour,
-                            &kFuelMoistures, &kRampLength, &kGustforge, &kEmbrithGustforge, &kRecordDate, &kPerimeters};
+                            &kFuelMoistures, &kRampLength, &kGustforge, &kEmbrithGustforge, &kRecordDate, &kPerimeters,
+                            &kRunSheet};
 
 const Exempt kWithoutEdits[] = {
     {"CAboutDlg", "text and a button"},
@@ -490,7 +509,7 @@ const Exempt kWithoutEdits[] = {
 // Dialogs with number fields whose rows are still to be written.
 const char* const kNotYetDriven[] = {
     "C3DPropertySheet", "CEditorDialog", "CGenerateLCPDialog", "CLandscapeEditDialog", "CLcpRuleDialog",
-    "CPredefinedLegendsDialog", "CPreferencesSheet", "CRunSheet", "CWxsBulkEditDlg", "CWxsGraphPropertiesDlg",
+    "CPredefinedLegendsDialog", "CPreferencesSheet", "CWxsBulkEditDlg", "CWxsGraphPropertiesDlg",
     "CpropSheetThemeStats",
 };
 
@@ -528,7 +547,7 @@ std::string RowName(const ::testing::TestParamInfo<const Row*>& info) { return i
 }  // namespace
 
 // Escape in a cell cancels that edit only; the next Escape is the dialog's own. A field has
-// no edit of its own: Escape leaves the dialog and nothing typed is taken.
+// no edit of its own: Escape leaves the dialog (after its question) and nothing typed is taken.
 TEST_P(DialogEdits, EscapeInACellRestoresItAndTheNextEscapeClosesTheDialog) {
   if (!row().cells) {
     row().open(*this, [&](wxDialog& d) {
@@ -538,7 +557,8 @@ TEST_P(DialogEdits, EscapeInACellRestoresItAndTheNextEscapeClosesTheDialog) {
       Key(WXK_ESCAPE);
       EXPECT_TRUE(runs_gui::PumpUntil([&] { return !d.IsModal(); }, 40)) << "Escape left it open";
     });
-    EXPECT_TRUE(messages_->Texts().empty()) << AllTold();
+    // Answered No where the dialog asks.
+    EXPECT_EQ(AllTold(), row().closeQuestion ? "[" + std::string(row().closeQuestion) + "] " : "");
     EXPECT_EQ(row().saved(*this), "");
     return;
   }
@@ -571,7 +591,7 @@ TEST_P(DialogEdits, OkClickedWhileEditingSavesTheTypedValue) {
 }
 
 // Escape and the window manager's close ask before unsaved edits go; Cancel keeps them. A
-// dialog of fields, which has no such question, closes as Cancel: it never traps the user.
+// dialog of fields without such a question closes as Cancel: none traps the user.
 TEST_P(DialogEdits, EscapeAndTheCloseBoxAskBeforeDroppingEdits) {
   messages_->SetDefaultAnswer(platform::Answer::Cancel);
   if (!row().cells) {
@@ -579,7 +599,16 @@ TEST_P(DialogEdits, EscapeAndTheCloseBoxAskBeforeDroppingEdits) {
       row().show(d);
       TypeInto(d, 0, row().typed);
       ASSERT_TRUE(window_manager::Close(d)) << "no window manager lists " << d.GetTitle();
-      EXPECT_TRUE(runs_gui::PumpUntil([&] { return !d.IsModal(); }, 40)) << "the close box left it open";
+      if (row().closeQuestion) {
+        // Cancel keeps the dialog and what was typed.
+        EXPECT_TRUE(runs_gui::PumpUntil([&] { return !messages_->Texts().empty(); }, 40));
+        EXPECT_EQ(AllTold(), "[" + std::string(row().closeQuestion) + "] ");
+        EXPECT_TRUE(d.IsModal());
+        EXPECT_EQ(row().text(d, 0), row().typed);
+        messages_->Clear();
+      } else {
+        EXPECT_TRUE(runs_gui::PumpUntil([&] { return !d.IsModal(); }, 40)) << "the close box left it open";
+      }
     });
     EXPECT_TRUE(messages_->Texts().empty()) << AllTold();
     EXPECT_EQ(row().saved(*this), "");
