@@ -559,12 +559,23 @@ TEST_F(CellGridWindowTest, ThumbHintShowsWhileTheThumbIsDraggedAndGoesAfter) {
   EXPECT_EQ(grid.GetTopRow(), 0);  // scroll mode 0: the view waits for the release
   const std::string text = hint->HintText();
   ASSERT_EQ(text.rfind("Row ", 0), 0u) << text;
-  const long shown = std::stol(text.substr(4));
+  long shown = std::stol(text.substr(4));
   EXPECT_GT(shown, 0);
   // Beside the bar, on its left, at the pointer's height.
   const wxRect h = hint->GetScreenRect();
   EXPECT_LE(h.GetRight(), r.x);
   EXPECT_LE(std::abs(h.y + h.height / 2 - (start.y + 60)), h.height);
+  // The hint's own colours and font: painted in them, and as tall as the larger text.
+  const int plainHeight = h.height;
+  hint->SetHintBackColor(wxColour(200, 0, 0));
+  hint->SetHintFont(wxFont(wxFontInfo(22)));
+  sim.MouseMove(wxPoint(start.x, start.y + 70));
+  FlushEvents(4);
+  EXPECT_GT(hint->GetSize().y, plainHeight + 10);
+  const wxImage shot = widgets::CaptureWindow(hint);
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_EQ(wxColour(shot.GetRed(3, 3), shot.GetGreen(3, 3), shot.GetBlue(3, 3)), wxColour(200, 0, 0));
+  shown = std::stol(hint->HintText().substr(4));
   sim.MouseUp();
   FlushEvents(4);
   EXPECT_FALSE(hint->IsShown());

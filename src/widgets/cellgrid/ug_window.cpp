@@ -312,11 +312,20 @@ UGHintWnd::UGHintWnd(CUGWindow* owner) : wxPopupWindow(owner, wxBORDER_SIMPLE), 
   Bind(wxEVT_PAINT, &UGHintWnd::OnPaint, this);
 }
 
+void UGHintWnd::SetHintFont(const wxFont& font) {
+  if (!font.IsOk()) return;
+  SetFont(font);
+  wxClientDC dc(this);
+  dc.SetFont(font);
+  textHeight_ = dc.GetTextExtent("Xy").y + 3;
+}
+
 void UGHintWnd::PlaceAt(int x, int y, int minWidth, int flags) {
   wxClientDC dc(this);
   dc.SetFont(GetFont());
   const wxSize text = dc.GetTextExtent(wxString::FromUTF8(text_));
-  const int height = dc.GetTextExtent("X").y + 2;  // and the border
+  if (textHeight_ <= 0) textHeight_ = dc.GetTextExtent("X").y;
+  const int height = textHeight_ + 2;  // and the border
   const wxSize client = owner_->GetClientSize();
   const UGRect r = PlaceHint(x, y, minWidth, text.x, height, flags, client.x, client.y);
   const wxPoint at = owner_->ClientToScreen(wxPoint(r.left, r.top));

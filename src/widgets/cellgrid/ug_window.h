@@ -122,7 +122,7 @@ class UGHintWnd : public wxPopupWindow {
   void SetHintTextColor(const wxColour& c) { textColour_ = c; }
   void SetHintBackColor(const wxColour& c) { backColour_ = c; }
   // The font of the text; the hint's height follows it.
-  void SetHintFont(const wxFont& font) { SetFont(font); }
+  void SetHintFont(const wxFont& font);
   const wxColour& HintTextColor() const { return textColour_; }
   const wxColour& HintBackColor() const { return backColour_; }
 
@@ -131,6 +131,7 @@ class UGHintWnd : public wxPopupWindow {
   CUGWindow* owner_;
   std::string text_;
   wxColour textColour_ = *wxBLACK, backColour_{255, 255, 224};
+  int textHeight_ = 0;  // of the text line; 0 until measured in the window's own font
 };
 
 // The default editor: multi-line, growing over its neighbours while the text grows.
