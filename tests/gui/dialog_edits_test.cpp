@@ -504,13 +504,13 @@ const Exempt kWithoutEdits[] = {
     {"CPolyThemePropertiesDialog", "a title and lists, no number"},
     {"CCreateRasterThemeDlg", "a field list and a name, no number"},
     {"CWindGridDialog", "the gridded-wind dialogs' base, never shown itself"},
+    {"CpropSheetThemeStats", "read-only statistics and classes"},
 };
 
 // Dialogs with number fields whose rows are still to be written.
 const char* const kNotYetDriven[] = {
     "C3DPropertySheet", "CEditorDialog", "CGenerateLCPDialog", "CLandscapeEditDialog", "CLcpRuleDialog",
     "CPredefinedLegendsDialog", "CPreferencesSheet", "CWxsBulkEditDlg", "CWxsGraphPropertiesDlg",
-    "CpropSheetThemeStats",
 };
 
 // The dialog classes of the source tree: classes deriving, directly or through each other,
