@@ -24,6 +24,9 @@
 #include "window_manager.h"
 #include "program_fixture.h"
 #include "runs_gui_support.h"
+#include "app/application.h"
+#include "app/layer_types.h"
+#include "app/ui/preferences_sheet.h"
 #include "platform/numbers.h"
 #include "project/document.h"
 #include "runs/run.h"
@@ -474,9 +477,32 @@ const Row kRunSheet = [] {
   return r;
 }();
 
+// The generic grid page's class count; Cancel takes back every change of the sheet.
+const Row kPreferences = [] {
+  Row r = Fields<app::ui::CPreferencesSheet>(
+      "CPreferencesSheet",
+      [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+        CPVN4App& app = GetApp();
+        const int before = app.themePrefs[kGenericGridLayerType].numClasses;
+        EXPECT_TRUE(t.WhileShown(script, [&] { app::ui::EditPreferences(t.frame_); }));
+        const int after = app.themePrefs[kGenericGridLayerType].numClasses;
+        if (after != before) t.result = Spaced(after);
+        app.themePrefs[kGenericGridLayerType].numClasses = before;
+      },
+      [](app::ui::CPreferencesSheet& d, int) {
+        return static_cast<app::ui::CThemePreferencesPage*>(d.Page(1))->legend.classes;
+      },
+      "37", "");
+  r.show = [](wxDialog& d) {
+    static_cast<app::ui::CPreferencesSheet&>(d).SelectPage(1);
+    Pump();
+  };
+  return r;
+}();
+
 const Row* const kRows[] = {&kWxs, &kAtm, &kWvLegend, &kLegend, &kEmbrithSheet, &kContour,
                             &kFuelMoistures, &kRampLength, &kGustforge, &kEmbrithGustforge, &kRecordDate, &kPerimeters,
-                            &kRunSheet};
+                            &kRunSheet, &kPreferences};
 
 const Exempt kWithoutEdits[] = {
     {"CAboutDlg", "text and a button"},
@@ -510,7 +536,7 @@ const Exempt kWithoutEdits[] = {
 // Dialogs with number fields whose rows are still to be written.
 const char* const kNotYetDriven[] = {
     "C3DPropertySheet", "CEditorDialog", "CGenerateLCPDialog", "CLandscapeEditDialog", "CLcpRuleDialog",
-    "CPredefinedLegendsDialog", "CPreferencesSheet", "CWxsBulkEditDlg", "CWxsGraphPropertiesDlg",
+    "CPredefinedLegendsDialog", "CWxsBulkEditDlg", "CWxsGraphPropertiesDlg",
 };
 
 // The dialog classes of the source tree: classes deriving, directly or through each other,
