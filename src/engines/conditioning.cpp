@@ -8,6 +8,7 @@
 #include <array>
 #include <unordered_map>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace engines {
@@ -440,8 +441,20 @@ bool ConditionFuels(const ConditioningCells& cells, const std::vector<HourlyWeat
 HourlyConditioner::HourlyConditioner(const ConditioningCells& cells, double stationElevationM, const double initial[4],
                                      const Classes& classes)
     : stationElevationM_(stationElevationM), latitudeDeg_(cells.latitudeDeg) {
-  // The class of each cell, as the index of its central values; flat ground has no aspect.
-  auto index = [](double v, double width) { return static_cast<std::int64_t>(std::floor(v / width + 0.5)); };
+  // The class of each cell, as the index of its central values; flat ground has no aspect. A
+  // width of 0 keys the value itself.
+  auto index = [](float v, double width) -> std::int64_t {
+    if (width <= 0) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      return bits;
+    }
+    return static_cast<std::int64_t>(std::floor(v / width + 0.5));
+  };
+  auto central = [](std::int64_t key, float v, double width) {
+    return width <= 0 ? v : static_cast<float>(key * width);
+  };
+  const bool exactAspect = classes.aspectDeg <= 0;
   struct KeyHash {
     std::size_t operator()(const std::array<std::int64_t, 4>& k) const {
       std::uint64_t h = 0;
@@ -458,15 +471,20 @@ HourlyConditioner::HourlyConditioner(const ConditioningCells& cells, double stat
   for (int i = 0; i < cells.count; ++i) {
     if (cells.elevationM[i] == -9999.0f || cells.slopeDeg[i] == -9999.0f || cells.aspectDeg[i] == -9999.0f) continue;
     const std::int64_t slope = index(cells.slopeDeg[i], classes.slopeDeg);
-    const std::array<std::int64_t, 4> key = {index(cells.elevationM[i], classes.elevationM), slope,
-                                             slope == 0 ? 0 : index(cells.aspectDeg[i], classes.aspectDeg) %
-                                                                  index(360.0, classes.aspectDeg),
+    const std::int64_t aspect = exactAspect ? index(cells.aspectDeg[i], 0)
+                                : slope == 0
+                                    ? 0
+                                    : index(cells.aspectDeg[i], classes.aspectDeg) %
+                                          index(360.0f, classes.aspectDeg);
+    const std::array<std::int64_t, 4> key = {index(cells.elevationM[i], classes.elevationM), slope, aspect,
                                              index(cells.coverPct[i], classes.coverPct)};
     if (lastSite < 0 || key != lastKey) {
       auto [it, added] = known.emplace(key, static_cast<std::int32_t>(sites_.size()));
       if (added)
-        sites_.push_back({static_cast<float>(key[0] * classes.elevationM), static_cast<float>(key[1] * classes.slopeDeg),
-                          static_cast<float>(key[2] * classes.aspectDeg), static_cast<float>(key[3] * classes.coverPct)});
+        sites_.push_back({central(key[0], cells.elevationM[i], classes.elevationM),
+                          central(key[1], cells.slopeDeg[i], classes.slopeDeg),
+                          central(key[2], cells.aspectDeg[i], classes.aspectDeg),
+                          central(key[3], cells.coverPct[i], classes.coverPct)});
       lastKey = key;
       lastSite = it->second;
     }

@@ -95,11 +95,13 @@ class FuelStick {
 // Dead fuel moistures carried hour by hour through a fire-growth run. Cells are grouped into
 // sites of one elevation band, slope, aspect and cover class, whose sticks see the class's
 // central values (flat sites face north), so the work grows with the sites, not the cells.
+// Widths of 0 group only cells of the very same terrain, whose moistures are then each cell's own.
 class HourlyConditioner {
  public:
   struct Classes {
     double elevationM = 20, slopeDeg = 5, aspectDeg = 15, coverPct = 10;
   };
+  static constexpr Classes kExact{0, 0, 0, 0};
   // Throws std::bad_alloc when memory runs out.
   HourlyConditioner(const ConditioningCells& cells, double stationElevationM, const double initial[4],
                     const Classes& classes);

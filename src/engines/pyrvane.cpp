@@ -42,8 +42,6 @@ namespace {
 
 constexpr float kNoData = -9999.0f;
 constexpr double kPi = 3.14159265358979323846;
-// The sites of conditioning: elevation band (m), slope (degrees), aspect (degrees), cover (%).
-const HourlyConditioner::Classes kConditioningClasses{20, 5, 15, 10};
 
 const char* const kOutputFileNames[kOutputCount] = {
     "flame_length", "spread_rate", "intensity", "heat_area", "crown_state", "solar_radiation",
@@ -675,10 +673,11 @@ int CPyrvane::Condition(RunData& d) {
   const double initial[4] = {r.percent[0] / 100.0, r.percent[1] / 100.0, r.percent[2] / 100.0, r.percent[2] / 100.0};
   ConditioningCells cells{static_cast<int>(d.n), d.elevM.data(), d.slopeDeg.data(), d.aspectDeg.data(),
                           d.coverPct.data(), static_cast<double>(land_->Header().latitude)};
-  // By site: cells of one elevation band, slope, aspect and cover class share their sticks, as in
-  // fire growth, so a large landscape costs what its sites cost.
+  // By site: cells of the very same elevation, slope, aspect and cover share their sticks, so a
+  // large landscape costs what its distinct sites cost and every cell keeps its own moistures.
+  // Classes as wide as fire growth's move fine fuels by up to a point in humid air.
   try {
-    HourlyConditioner sites(cells, stationElev, initial, kConditioningClasses);
+    HourlyConditioner sites(cells, stationElev, initial, HourlyConditioner::kExact);
     for (size_t h = 0; h < weather.size(); ++h) {
       if (!sites.Step(weather[h], d.threads, cancel_)) return Fail(kErrCancelled);
       phase_[1].store(static_cast<double>(h + 1) / static_cast<double>(weather.size()), std::memory_order_relaxed);

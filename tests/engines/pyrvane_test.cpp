@@ -559,11 +559,9 @@ TEST(Pyrvane, ConditionedMoistureFollowsSunAndElevation) {
   EXPECT_GT(e.GetOutputLayer(kOutSpreadRate)[2], 0.0f);
 }
 
-// Conditioning by site (cells of one 20 m elevation band, 5-degree slope, 15-degree aspect and
-// 10 % cover class share their sticks) against every cell conditioned on its own, over the sample
-// landscape through a day of fire weather: hot dry afternoons, a humid night, cloud coming and
-// going. The heavy classes stay within 0.1 point; the fine fuels follow the sun of their own
-// slope and aspect within the hour, so a class's central sun moves them by up to about 0.2.
+// Conditioning by site (cells of the very same terrain share their sticks) against every cell
+// conditioned on its own, over the sample landscape through a day of fire weather: hot dry
+// afternoons, a nearly saturated night, cloud coming and going. Moistures are the same.
 TEST(Pyrvane, ConditioningBySiteMatchesEveryCellAlone) {
   std::string raws = "CONDITIONING_PERIOD_START: 08 07 1200\nCONDITIONING_PERIOD_END: 08 08 1200\n"
                      "RAWS_ELEVATION: 4000\nRAWS_UNITS: English\nRAWS: 25\n";
@@ -572,7 +570,7 @@ TEST(Pyrvane, ConditioningBySiteMatchesEveryCellAlone) {
     const double warm = std::max(0.0, std::sin((hour - 6) / 14.0 * M_PI));
     char line[96];
     std::snprintf(line, sizeof line, "2026 8 %d %d %d %d 0.00 8 225 %d\n", day, hour * 100,
-                  static_cast<int>(60 + 25 * warm), static_cast<int>(45 - 25 * warm), k % 4 * 20);
+                  static_cast<int>(60 + 25 * warm), static_cast<int>(98 - 70 * warm), k % 4 * 20);
     raws += line;
   }
   std::string text = enginetest::InputsText(raws + "FUELMOISTURE100:\nFUELMOISTURE1000:\n");
@@ -605,21 +603,15 @@ TEST(Pyrvane, ConditioningBySiteMatchesEveryCellAlone) {
   for (int k = 0; k < 4; ++k) {
     const float* got = e.GetOutputLayer(outputs[k]);
     ASSERT_NE(got, nullptr) << k;
-    double worst = 0;
-    size_t over = 0, cells = 0;
+    size_t differ = 0, cells = 0;
     for (size_t i = 0; i < elev.size(); ++i) {
       if ((*expected[k])[i] == -9999.0f) continue;
       ASSERT_NE(got[i], -9999.0f) << i;
-      const double d = std::fabs(static_cast<double>(got[i]) - (*expected[k])[i]);
-      worst = std::max(worst, d);
-      over += d > 0.001;
+      differ += got[i] != (*expected[k])[i];
       ++cells;
     }
     compared += cells;
-    const double tolerance[4] = {0.0025, 0.002, 0.001, 0.001};
-    EXPECT_LE(worst, tolerance[k]) << "size class " << k << ": " << worst * 100 << " points";
-    // Most cells sit near their class's centre.
-    EXPECT_LT(over, cells / 8) << "size class " << k << ": " << over << " cells more than 0.1 point off";
+    EXPECT_EQ(differ, 0u) << "size class " << k;
   }
   EXPECT_GT(compared, elev.size() * 3);
 }
