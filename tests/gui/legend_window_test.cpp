@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/command_rules.h"
@@ -21,6 +22,7 @@
 #include "widgets/table_grid_window.h"
 #include "views/ui/map_view.h"
 #include "views/view_commands.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -201,6 +203,9 @@ TEST_F(LegendWindow, EachOfTwoProjectsLegendFollowsItsOwnMap) {
   EXPECT_EQ(legendB->Content().themeName, elevationB->name);
   EXPECT_EQ(legendA->Content().themeName, a->GetVisibleTheme()->name);
   EXPECT_NE(legendA->Content().themeName, elevationB->name);
+  // Elevation has more classes than the fuel model B opened with: the window grew to them.
+  EXPECT_GT(legendB->Content().classes.size(), legendA->Content().classes.size());
+  EXPECT_GE(legendB->Rows()->GetClientSize().y, legendB->Rows()->GetVirtualSize().y);
 
   // A new analysis area drawn on A's map shows the fuel model: so does A's legend.
   views::ui::CMapView* mapA = views::ui::FindMapView(a);
@@ -228,6 +233,27 @@ TEST_F(LegendWindow, EachOfTwoProjectsLegendFollowsItsOwnMap) {
   if (app::ui::ActiveProject(*frame) != a) frame->ActivatePrevious();
   widgets::FlushEvents(2);
   ASSERT_EQ(app::ui::ActiveProject(*frame), a);
+  // The activated project's legend window lies above the other's; the keyboard stays with
+  // the main window.
+  auto above = [](const std::string& upper, const std::string& lower) {
+    const std::vector<std::string> stack = window_manager::StackedTitles();
+    const auto u = std::find(stack.begin(), stack.end(), upper), l = std::find(stack.begin(), stack.end(), lower);
+    return u != stack.end() && l != stack.end() && u > l;
+  };
+  const std::string titleA = legendA->GetTitle().utf8_string(), titleB = legendB->GetTitle().utf8_string();
+  ASSERT_NE(titleA, titleB);
+  for (int i = 0; i < 50 && !above(titleA, titleB); ++i) widgets::FlushEvents(1);
+  EXPECT_TRUE(above(titleA, titleB));
+  EXPECT_TRUE(frame->IsActive());
+  frame->ActivateNext();
+  widgets::FlushEvents(2);
+  ASSERT_EQ(app::ui::ActiveProject(*frame), b);
+  for (int i = 0; i < 50 && !above(titleB, titleA); ++i) widgets::FlushEvents(1);
+  EXPECT_TRUE(above(titleB, titleA));
+  frame->ActivatePrevious();
+  widgets::FlushEvents(2);
+  ASSERT_EQ(app::ui::ActiveProject(*frame), a);
+
   dialogs_->AnswerSaveFile((dir / "north.pvn").string());
   program_test::Command(frame, app::cmd::kSaveAs);
   widgets::FlushEvents(3);

@@ -306,6 +306,8 @@ TEST_F(MainRoadRuns, ShippedPreferencesGiveReadableFlameLengthAndCrownFireLegend
         EXPECT_TRUE(label == "0 " || label == "1 " || label == "2 " || label == "3 ") << label;
     }
     if (s.theme == crown) EXPECT_TRUE(doc->GetVisibleThemeLegend()->IsUniqueValues());
+    // Every class is in sight, none behind the window's edge.
+    EXPECT_GE(window->Rows()->GetClientSize().y, window->Rows()->GetVirtualSize().y);
     const wxImage shot = widgets::CaptureWindow(window);
     ASSERT_TRUE(shot.IsOk());
     EXPECT_TRUE(shot.SaveFile(std::string(PV_BINARY_DIR) + "/screenshots/" + s.file, wxBITMAP_TYPE_PNG));

@@ -11,11 +11,13 @@
 
 namespace window_manager {
 
-bool Close(wxTopLevelWindow& window) {
-  Display* dpy = wxGetX11Display();
-  if (!dpy) return false;
+namespace {
+
+// The client windows of a root list property, each with its title.
+std::vector<std::pair<Window, std::string>> Listed(Display* dpy, const char* list) {
+  std::vector<std::pair<Window, std::string>> out;
   const Window root = DefaultRootWindow(dpy);
-  const Atom clients = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
+  const Atom clients = XInternAtom(dpy, list, False);
   const Atom wmName = XInternAtom(dpy, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
   Atom type;
@@ -24,20 +26,40 @@ bool Close(wxTopLevelWindow& window) {
   unsigned char* data = nullptr;
   if (XGetWindowProperty(dpy, root, clients, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) !=
           Success || !data)
-    return false;
-  const std::string title = window.GetTitle().utf8_string();
-  Window found = 0;
-  for (unsigned long i = 0; i < count && !found; ++i) {
+    return out;
+  for (unsigned long i = 0; i < count; ++i) {
     const Window w = reinterpret_cast<Window*>(data)[i];
     unsigned char* name = nullptr;
     unsigned long n = 0;
+    std::string title;
     if (XGetWindowProperty(dpy, w, wmName, 0, 1024, False, utf8, &type, &format, &n, &after, &name) == Success &&
         name) {
-      if (std::string(reinterpret_cast<char*>(name), n) == title) found = w;
+      title.assign(reinterpret_cast<char*>(name), n);
       XFree(name);
     }
+    out.emplace_back(w, title);
   }
   XFree(data);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> StackedTitles() {
+  std::vector<std::string> out;
+  if (Display* dpy = wxGetX11Display())
+    for (const auto& [w, title] : Listed(dpy, "_NET_CLIENT_LIST_STACKING")) out.push_back(title);
+  return out;
+}
+
+bool Close(wxTopLevelWindow& window) {
+  Display* dpy = wxGetX11Display();
+  if (!dpy) return false;
+  const Window root = DefaultRootWindow(dpy);
+  const std::string title = window.GetTitle().utf8_string();
+  Window found = 0;
+  for (const auto& [w, name] : Listed(dpy, "_NET_CLIENT_LIST"))
+    if (!found && name == title) found = w;
   if (!found) return false;
   XEvent e{};
   e.xclient.type = ClientMessage;

@@ -98,11 +98,15 @@ void InstallProjectWindows(MainFrame& frame) {
 
   auto* bar = new views::ui::CShaderBar(&frame);
   frame.AttachShaderBar(bar);
-  frame.SetShaderReload([bar](wxDocument* doc) {
+  frame.SetShaderReload([bar, f, raised = static_cast<CPVN4Doc*>(nullptr)](wxDocument* doc) mutable {
     CPVN4Doc* model = ModelOf(doc);
     SetActiveDocument(model);
     bar->SetDocument(model);
     bar->UpdateData(false);
+    // Only a change of project raises its legend window: raising hands the keyboard back to
+    // the main window, which activates the same project again.
+    if (model && model != raised) views::ui::CLegendDialog::RaiseOf(*model, f);
+    raised = model;
   });
   // A closing project leaves the bar (the model lives on only until its window has gone).
   frame.Bind(wxEVT_IDLE, [f, bar](wxIdleEvent& e) {

@@ -97,6 +97,11 @@ CLegendDialog::CLegendDialog(wxWindow* parent, CPVN4Doc& doc)
     }
   });
 
+  Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+    e.Skip();
+    if (e.IsShown()) CallAfter([this] { GrowToContent(); });
+  });
+
   doc_.windows.updateLegend = [this] { UpdateLegend(); };
   doc_.AddObserver(this);
   UpdateLegend();
@@ -110,14 +115,8 @@ void CLegendDialog::PlaceFirstTime() {
             static_cast<int>(saved.bottom - saved.top));
     return;
   }
-  // Tall enough for every class (within the screen), and beside the other projects' legend
-  // windows rather than on top of them.
-  Layout();
-  const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
-  const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-  const wxSize client = GetClientSize(), rows = rows_->GetClientSize(), virt = rows_->GetVirtualSize();
-  const wxSize extra(std::max(0, virt.x - rows.x) + 24, std::max(0, virt.y - rows.y) + 8);
-  SetClientSize(std::min(client.x + extra.x, screen.width * 2 / 3), std::min(client.y + extra.y, screen.height * 9 / 10));
+  // Beside the other projects' legend windows rather than on top of them.
+  const wxRect screen = Screen();
   int others = 0;
   for (const auto& [doc, window] : Registry())
     if (window != this) ++others;
@@ -127,6 +126,28 @@ void CLegendDialog::PlaceFirstTime() {
   at.x = std::clamp(at.x, screen.x, std::max(screen.x, screen.GetRight() - GetSize().x));
   at.y = std::clamp(at.y, screen.y, std::max(screen.y, screen.GetBottom() - GetSize().y));
   Move(at);
+}
+
+wxRect CLegendDialog::Screen() const {
+  const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+  return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+}
+
+void CLegendDialog::GrowToContent() {
+  // Every class in sight: a window smaller than its rows grows (within the screen; past it
+  // the rows scroll). A larger one keeps the size the user gave it.
+  // The rows' own client size is known only once the window is on screen; before, the need
+  // is counted from where the rows start, and checked again when the window shows.
+  Layout();
+  const wxRect screen = Screen();
+  const wxSize client = GetClientSize(), virt = rows_->GetVirtualSize(), rows = rows_->GetClientSize();
+  const bool known = IsShownOnScreen() && rows.x > 0 && rows.y > 0;
+  const wxSize need = known ? wxSize(client.x + virt.x - rows.x + 24, client.y + virt.y - rows.y + 8)
+                            : wxSize(virt.x + 24, rows_->GetPosition().y + virt.y + 8);
+  const wxSize want(std::min(need.x, screen.width * 2 / 3), std::min(need.y, screen.height * 9 / 10));
+  if (client.x >= want.x && client.y >= want.y) return;
+  SetClientSize(std::max(client.x, want.x), std::max(client.y, want.y));
+  Layout();
 }
 
 CLegendDialog::~CLegendDialog() {
@@ -166,6 +187,13 @@ bool CLegendDialog::IsViewLegendEnabled(const CPVN4Doc& doc) { return doc.curren
 bool CLegendDialog::IsViewLegendChecked(const CPVN4Doc& doc) {
   const CLegendDialog* w = Of(doc);
   return w && w->IsShown();
+}
+
+void CLegendDialog::RaiseOf(const CPVN4Doc& doc, wxWindow* active) {
+  CLegendDialog* w = Of(doc);
+  if (!w || !w->IsShown()) return;
+  w->Raise();
+  if (auto* top = active ? wxGetTopLevelParent(active) : nullptr; top && top != w) top->Raise();
 }
 
 void CLegendDialog::OnViewLegend(wxWindow* parent, CPVN4Doc& doc) {
@@ -232,6 +260,7 @@ void CLegendDialog::UpdateLegend() {
   }
   rows_->SetVirtualSize(image.Width(), image.Height());
   rows_->Scroll(0, 0);
+  GrowToContent();
   rows_->Refresh();
 }
 

@@ -31,6 +31,9 @@ class CLegendDialog : public wxDialog, public DocumentObserver {
   // Enabled with a current area and a visible raster theme; checked while shown.
   static bool IsViewLegendEnabled(const CPVN4Doc& doc);
   static bool IsViewLegendChecked(const CPVN4Doc& doc);
+  // The project's window activated: its shown legend window comes above the others, while
+  // the keyboard stays with the window that has it.
+  static void RaiseOf(const CPVN4Doc& doc, wxWindow* active);
 
   void UpdateLegend();
   // Every change of the project reaches the window, once the change is complete.
@@ -57,6 +60,8 @@ class CLegendDialog : public wxDialog, public DocumentObserver {
  private:
   void OnUnitsChanged();
   void PlaceFirstTime();
+  void GrowToContent();
+  wxRect Screen() const;
 
   CPVN4Doc& doc_;
   bool docGone_ = false;
