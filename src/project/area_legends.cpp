@@ -81,7 +81,7 @@ std::unique_ptr<CThemeLegendData> CPyrvane2WorkArea::CreateLegendData(CTheme* th
     return legend;
   }
   legend->SetUnits(pref.units);
-  legend->SetDecimals(pref.decimals);
+  legend->SetDecimals(theme->ShownDecimals(pref.units, pref.decimals));
   if (overflow) {
     legend->SetUniqueValues(false);
     legend->AddEntry(CLegendEntry(theme->noData, pref.noDataColor));
@@ -120,7 +120,7 @@ void CPyrvane2WorkArea::CreateLandscapeLegends() {
       continue;
     }
     legend->SetUnits(pref.units);
-    legend->SetDecimals(pref.decimals);
+    legend->SetDecimals(theme->ShownDecimals(pref.units, pref.decimals));
     legend->AddEntry(CLegendEntry(kNoData, 0xFFFFFF));
     if (stats.count <= 0) {
       legend->SetUniqueValues(false);

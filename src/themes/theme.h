@@ -61,6 +61,9 @@ class CTheme {
   float ConvertUnits(float value, int from, int to) const;
   float ConvertToDisplayUnits(float value, const CThemeLegendData& legend) const;
   float ConvertFromDisplayUnits(float value, const CThemeLegendData& legend) const;
+  // The decimals a legend in the given display units shows: the preferred ones, but for a
+  // height band shown in its own unit no more than it stores (tenths or whole units).
+  int ShownDecimals(int displayUnits, int preferred) const;
   // Over the valid cells (not -9999, not NaN). With none: minimum 1e9 and maximum 0.
   void GetMinMax(double& minimum, double& maximum) const;
   void GetMinMaxInWindow(const CellWindow& window, double& minimum, double& maximum) const;

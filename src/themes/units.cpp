@@ -1,4 +1,5 @@
 // Unit conversions of raster themes, by layer type: stored code <-> display units.
+#include <algorithm>
 #include <cmath>
 
 #include "landscape/units.h"
@@ -168,6 +169,15 @@ float CTheme::ConvertToDisplayUnits(float value, const CThemeLegendData& legend)
   const double scale = StoredScale(layerType, units);
   if (scale != 1.0) value = static_cast<float>(value / scale);
   return ConvertUnits(value, units, legend.GetUnits());
+}
+
+int CTheme::ShownDecimals(int displayUnits, int preferred) const {
+  if (layerType != 5 && layerType != 6) return preferred;
+  // Heights: codes 1 and 3 hold metres, 2 and 4 feet; display 0 is metres, 1 feet.
+  const bool metres = units == 1 || units == 3, feet = units == 2 || units == 4;
+  const bool sameUnit = (metres && displayUnits == 0) || (feet && displayUnits == 1);
+  if (!sameUnit) return preferred;
+  return std::min(preferred, StoredScale(layerType, units) > 1.0 ? 1 : 0);
 }
 
 float CTheme::ConvertFromDisplayUnits(float value, const CThemeLegendData& legend) const {

@@ -1,6 +1,9 @@
 #include "project_test_support.h"
 
 #include <gdal.h>
+#include <gdal_utils.h>
+
+#include <filesystem>
 
 #include "app/preference_pages.h"
 
@@ -163,6 +166,53 @@ TEST_F(AreaLegendTest, ThemePageChangesReachANewlyOpenedLandscape) {
     SCOPED_TRACE(c.what);
     c.check(*legend);
   }
+}
+
+// Heights show the tenths their band stores and no digit more: the sample's bands hold
+// tenths of metres, a copy labelled in whole metres holds whole ones; shown in feet, either
+// keeps the preference's decimals.
+TEST_F(AreaLegendTest, HeightDecimalsFollowWhatTheBandStores) {
+  GDALAllRegister();
+  const std::string sample = std::string(PV_SOURCE_DIR) + "/data/sample/sample.lcp";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "area-legends-heights";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string whole = (dir / "whole-metres.lcp").string(), source = (dir / "tenths.lcp").string();
+  std::filesystem::copy_file(sample, source);  // read from a copy: the shipped folder stays as it is
+  {
+    const char* args[] = {"-of", "LCP", "-co", "CANOPY_HT_UNIT=METERS", "-co", "CBH_UNIT=METERS", nullptr};
+    GDALTranslateOptions* options = GDALTranslateOptionsNew(const_cast<char**>(args), nullptr);
+    GDALDatasetH tenths = GDALOpen(source.c_str(), GA_ReadOnly);
+    ASSERT_TRUE(tenths);
+    GDALDatasetH copy = GDALTranslate(whole.c_str(), tenths, options, nullptr);
+    GDALTranslateOptionsFree(options);
+    ASSERT_TRUE(copy);
+    GDALClose(copy);
+    GDALClose(tenths);
+  }
+  struct Case {
+    std::string path;
+    int displayUnits, preferred, shown;
+  } cases[] = {{source, 0, 1, 1}, {source, 0, 3, 1}, {whole, 0, 1, 0}, {whole, 0, 0, 0},
+               {source, 1, 2, 2}, {whole, 1, 2, 2}};
+  for (const Case& c : cases) {
+    for (int layer : {5, 6}) {
+      CThemePreference& pref = GetApp().themePrefs[static_cast<std::size_t>(layer)];
+      pref.layerType = layer;
+      pref.units = c.displayUnits;
+      pref.decimals = c.preferred;
+    }
+    CPVN4Doc doc;
+    ASSERT_EQ(doc.OpenLandscape(c.path), 1);
+    for (int layer : {5, 6}) {
+      SCOPED_TRACE(c.path + " layer " + std::to_string(layer) + " units " + std::to_string(c.displayUnits) +
+                   " preferred " + std::to_string(c.preferred));
+      const CThemeLegendData* legend = doc.DefaultArea()->GetLegendDataByLayerType(layer);
+      ASSERT_NE(legend, nullptr);
+      EXPECT_EQ(legend->GetDecimals(), c.shown);
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
