@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "landscape/geo.h"
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
@@ -210,6 +211,13 @@ void Tables(std::string& out, const Report& r, std::initializer_list<int> layers
 
 }  // namespace
 
+std::string EdgeLabel(const std::string& projection, const std::string& side) {
+  const landscape::AxisNames axes = landscape::CoordinateAxisNames(projection);
+  const std::string& axis = side == "North" || side == "South" ? axes.y : axes.x;
+  if (axis.empty()) return side;
+  return axis == "UTM" ? axis + " " + side : side + " " + axis;
+}
+
 std::string HtmlText(const Report& r) {
   const std::string path = Escape(r.path);
   std::string out =
@@ -225,10 +233,12 @@ std::string HtmlText(const Report& r) {
   out += platform::FormatC(
       "<tr><td><b>Num Cells East</b></td><td>%d</td><td><b>Num Cells North</b></td><td>%d</td></tr>\r\n", r.columns,
       r.rows);
+  auto edge = [&](const char* side) { return EdgeLabel(r.projection, side); };
   out += platform::FormatC(
-      "<tr><td><b>UTM North</b></td><td>%f</td><td><b>UTM South</b></td><td>%f</td></tr><tr><td><b>UTM "
-      "East</b></td><td>%f</td><td><b>UTM West</b></td><td>%f</td></tr>\r\n",
-      r.north, r.south, r.east, r.west);
+      "<tr><td><b>%s</b></td><td>%f</td><td><b>%s</b></td><td>%f</td></tr><tr><td><b>%s</b></td><td>%f</td><td><b>%s</b></"
+      "td><td>%f</td></tr>\r\n",
+      edge("North").c_str(), r.north, edge("South").c_str(), r.south, edge("East").c_str(), r.east,
+      edge("West").c_str(), r.west);
   out += "</table><p></p>\r\n";
   out += "<br><b>Projection:</b><p>" + (r.projection.empty() ? std::string("No Projection Information") : Escape(r.projection)) +
          "</p><br>";

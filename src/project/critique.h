@@ -63,6 +63,11 @@ bool Gather(const CPVN4Doc& doc, Report& report);
 // The HTML page, with every text of the project escaped.
 std::string HtmlText(const Report& report);
 
+// The name of an edge of the landscape ("North", "East", ...) as the projection's
+// coordinates are called: "UTM North" in a UTM zone, "North Latitude" in geographic
+// coordinates, the bare side in any other projection.
+std::string EdgeLabel(const std::string& projection, const std::string& side);
+
 // Where a bar chart's parts go, in pixels from the image's top-left corner. Texts are
 // placed so that no two of them meet: class labels turn to read upwards, or every k-th is
 // kept, whichever leaves more of them; the vertical title stays left of its tick labels.

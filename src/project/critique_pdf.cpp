@@ -354,8 +354,10 @@ bool WriteCritiquePdf(const CPVN4Doc& doc, const std::string& path, std::string&
          platform::FormatC("%.2f", r.cellHeight)},
         {32, "Num Cells East:", platform::FormatC("%.0f", static_cast<double>(r.columns)), "Num Cells North:",
          platform::FormatC("%.0f", static_cast<double>(r.rows))},
-        {48, "UTM North:", platform::FormatC("%.4f", r.north), "UTM East:", platform::FormatC("%.4f", r.east)},
-        {64, "UTM South:", platform::FormatC("%.4f", r.south), "UTM West:", platform::FormatC("%.4f", r.west)},
+        {48, EdgeLabel(r.projection, "North") + ":", platform::FormatC("%.4f", r.north),
+         EdgeLabel(r.projection, "East") + ":", platform::FormatC("%.4f", r.east)},
+        {64, EdgeLabel(r.projection, "South") + ":", platform::FormatC("%.4f", r.south),
+         EdgeLabel(r.projection, "West") + ":", platform::FormatC("%.4f", r.west)},
     };
     for (const Pair& pr : pairs) {
       p.Text(p.regular, 12, 100, y0 - pr.dy, pr.a);

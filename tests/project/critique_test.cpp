@@ -54,6 +54,30 @@ TEST(CritiqueChart, AxisScaleByTheLargestBar) {
   }
 }
 
+// The landscape's edges are named as its projection names coordinates, in both reports.
+TEST(CritiqueText, EdgesAreNamedAsTheProjectionNamesCoordinates) {
+  struct Case {
+    const char* projection;
+    const char* north;
+    const char* west;
+  } cases[] = {{"EPSG:32612", "UTM North", "UTM West"},
+               {"EPSG:4326", "North Latitude", "West Longitude"},
+               {"+proj=lcc +lat_1=33 +lat_2=45 +lat_0=39 +lon_0=-96 +datum=NAD83", "North", "West"},
+               {"", "North", "West"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.projection);
+    EXPECT_EQ(critique::EdgeLabel(c.projection, "North"), c.north);
+    EXPECT_EQ(critique::EdgeLabel(c.projection, "West"), c.west);
+    critique::Report report;
+    report.projection = c.projection;
+    report.fuels = ClassHistogram(1, {0});
+    const std::string html = critique::HtmlText(report);
+    EXPECT_NE(html.find(std::string("<b>") + c.north + "</b>"), std::string::npos);
+    EXPECT_NE(html.find(std::string("<b>") + c.west + "</b>"), std::string::npos);
+    EXPECT_EQ(html.find("UTM") != std::string::npos, std::string(c.north).find("UTM") == 0);
+  }
+}
+
 class Critique : public project_test::ProjectTest {
  protected:
   // A GDAL-written landscape (8 bands) whose name needs escaping in HTML.
@@ -126,7 +150,7 @@ TEST_F(Critique, PdfHasItsPagesTextsAndOneChartPerHistogram) {
   const std::string info = RunCommand("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find(" " + std::to_string(pages) + "\nEncrypted:"), std::string::npos) << info;
   const std::string text = RunCommand("pdftotext -layout '" + pdf + "' -");
-  for (const char* expected : {"Pyrvane 6 Landscape Critique", "Data Themes Present", "Cell Resolution X:",
+  for (const char* expected : {"Pyrvane 6 Landscape Critique", "Data Themes Present", "Cell Resolution X:", "UTM North:",
                                "Data Theme Value Distributions", "All Data Theme Value Distributions are based"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   EXPECT_NE(text.find("Landscape File: " + lcp_), std::string::npos);
