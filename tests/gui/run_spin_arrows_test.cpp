@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
-#include <wx/timectrl.h>
 #include <wx/uiaction.h>
 
 #include <atomic>
@@ -26,6 +25,7 @@
 #include "runs/ui/run_sheet.h"
 #include "runs_gui_support.h"
 #include "widgets/screenshot.h"
+#include "widgets/time_picker.h"
 
 using runs::ui::CLaunchSheet;
 using runs_gui::PumpUntil;
@@ -64,7 +64,7 @@ class Watchdog {
 void Collect(wxWindow* w, std::vector<wxSpinButton*>& arrows, std::vector<wxTextCtrl*>& boxes) {
   for (wxWindow* c : w->GetChildren()) {
     // A time picker's own arrows step its time, not a number box.
-    if (dynamic_cast<wxTimePickerCtrl*>(c)) continue;
+    if (dynamic_cast<widgets::TimePicker*>(c)) continue;
     if (auto* a = dynamic_cast<wxSpinButton*>(c)) arrows.push_back(a);
     if (auto* t = dynamic_cast<wxTextCtrl*>(c); t && t->IsEditable()) boxes.push_back(t);
     Collect(c, arrows, boxes);

@@ -8,7 +8,6 @@
 #include <wx/datectrl.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
-#include <wx/timectrl.h>
 #include <wx/uiaction.h>
 
 #include "platform/dialogs.h"
@@ -20,6 +19,7 @@
 #include "weather/ui/wxs_edit_dialog.h"
 #include "weather/ui/wxs_graph_dialog.h"
 #include "widgets/screenshot.h"
+#include "widgets/time_picker.h"
 
 using runs::ui::CRunInputsPage;
 using runs::ui::CRunSheet;

@@ -1,13 +1,14 @@
 #pragma once
 // Date-time values to and from a pair of day and time pickers.
 #include <wx/datectrl.h>
-#include <wx/timectrl.h>
+
+#include "widgets/time_picker.h"
 
 #include "platform/date_time.h"
 
 namespace runs::ui {
 
-inline void ToPickers(const platform::OleDateTime& t, wxDatePickerCtrl* day, wxTimePickerCtrl* time) {
+inline void ToPickers(const platform::OleDateTime& t, wxDatePickerCtrl* day, widgets::TimePicker* time) {
   if (!t.IsValid()) return;
   const int y = t.GetYear(), mo = t.GetMonth(), d = t.GetDay(), h = t.GetHour(), mi = t.GetMinute();
   wxDateTime w(static_cast<wxDateTime::wxDateTime_t>(d), static_cast<wxDateTime::Month>(mo - 1), y,
@@ -23,7 +24,7 @@ inline void ToPickers(const platform::OleDateTime& t, wxDatePickerCtrl* day, wxT
 }
 
 // Invalid when the pickers' parts make no date; seconds are kept only when asked.
-inline platform::OleDateTime FromPickers(wxDatePickerCtrl* day, wxTimePickerCtrl* time, bool seconds = false) {
+inline platform::OleDateTime FromPickers(wxDatePickerCtrl* day, widgets::TimePicker* time, bool seconds = false) {
   const wxDateTime d = day->GetValue();
   int h = 0, m = 0, s = 0;
   time->GetTime(&h, &m, &s);

@@ -10,7 +10,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timectrl.h>
+#include "widgets/time_picker.h"
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -426,7 +426,7 @@ void CEmbrithWxBpPage::Build() {
   top->Add(row, 0, wxEXPAND | wxALL, 6);
   row = new wxBoxSizer(wxHORIZONTAL);
   dayPicker = new wxDatePickerCtrl(this, 1038);
-  timePicker = new wxTimePickerCtrl(this, 1425);
+  timePicker = new widgets::TimePicker(this, 1425);
   row->Add(new wxStaticText(this, wxID_ANY, "Fuel Moisture Conditioning Start Day:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   row->Add(dayPicker, 0, wxRIGHT, 8);
   row->Add(new wxStaticText(this, wxID_ANY, "Time:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);

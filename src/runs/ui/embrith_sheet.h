@@ -32,10 +32,10 @@ class wxSpinButton;
 class wxStaticText;
 class wxStatusBar;
 class wxTextCtrl;
-class wxTimePickerCtrl;
 class CVectorTheme;
 
 namespace widgets {
+class TimePicker;
 class CUGWindow;
 class CNumSpinCtrl;
 }  // namespace widgets
@@ -156,7 +156,7 @@ class CEmbrithWxBpPage : public wxPanel {
   platform::OleDateTime firstRecord = platform::OleDateTime::Invalid(), lastRecord = platform::OleDateTime::Invalid();
 
   wxDatePickerCtrl* dayPicker = nullptr;
-  wxTimePickerCtrl* timePicker = nullptr;
+  widgets::TimePicker* timePicker = nullptr;
   wxTextCtrl* wxsBox = nullptr;
   wxButton* wxsButton = nullptr;
   wxButton* addButton = nullptr;

@@ -9,7 +9,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timectrl.h>
+#include "widgets/time_picker.h"
 
 #include "platform/messages.h"
 #include "platform/numbers.h"
@@ -96,7 +96,7 @@ CGustforgeDialog::CGustforgeDialog(wxWindow* parent, CRun* r) : CWindGridDialog(
   auto* when = new wxStaticBoxSizer(wxHORIZONTAL, box, "Calculation Date/Time");
   datePicker = new wxDatePickerCtrl(when->GetStaticBox(), 1038, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                     wxDP_DROPDOWN);
-  timePicker = new wxTimePickerCtrl(when->GetStaticBox(), 1039);
+  timePicker = new widgets::TimePicker(when->GetStaticBox(), 1039);
   when->Add(new wxStaticText(when->GetStaticBox(), wxID_ANY, "Day:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   when->Add(datePicker, 0, wxRIGHT, 12);
   when->Add(new wxStaticText(when->GetStaticBox(), wxID_ANY, "Time:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);

@@ -11,8 +11,8 @@ class wxCheckBox;
 class wxComboBox;
 class wxDatePickerCtrl;
 class wxTextCtrl;
-class wxTimePickerCtrl;
 namespace widgets {
+class TimePicker;
 class CNumSpinCtrl;
 }
 
@@ -39,7 +39,7 @@ class CGustforgeDialog : public CWindGridDialog {
   wxButton* conditioningEndButton = nullptr;
   wxComboBox* timeZoneCombo = nullptr;
   wxDatePickerCtrl* datePicker = nullptr;
-  wxTimePickerCtrl* timePicker = nullptr;
+  widgets::TimePicker* timePicker = nullptr;
   std::unique_ptr<widgets::CNumSpinCtrl> resolutionSpin, airSpin, cloudSpin, longitudeSpin;
 
  private:

@@ -11,7 +11,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timectrl.h>
+#include "widgets/time_picker.h"
 
 #include <gdal_priv.h>
 
@@ -194,8 +194,8 @@ void CRunInputsPage::Build() {
   auto* period = new wxFlexGridSizer(3, 4, 4);
   startDay = new wxDatePickerCtrl(moisture->GetStaticBox(), 1038, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN);
   endDay = new wxDatePickerCtrl(moisture->GetStaticBox(), 1040, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN);
-  startTime = new wxTimePickerCtrl(moisture->GetStaticBox(), 1039);
-  endTime = new wxTimePickerCtrl(moisture->GetStaticBox(), 1041);
+  startTime = new widgets::TimePicker(moisture->GetStaticBox(), 1039);
+  endTime = new widgets::TimePicker(moisture->GetStaticBox(), 1041);
   period->Add(new wxStaticText(moisture->GetStaticBox(), wxID_ANY, ""));
   period->Add(new wxStaticText(moisture->GetStaticBox(), wxID_ANY, "Day"));
   period->Add(new wxStaticText(moisture->GetStaticBox(), wxID_ANY, "Time"));

@@ -36,7 +36,9 @@ class wxSpinCtrlDouble;
 class wxStaticText;
 class wxStatusBar;
 class wxTextCtrl;
-class wxTimePickerCtrl;
+namespace widgets {
+class TimePicker;
+}
 class CPyrvane2WorkArea;
 class CVectorTheme;
 
@@ -127,9 +129,9 @@ class CRunInputsPage : public wxPanel, public CFuelFileCommands {
   wxRadioButton* fixedRadio = nullptr;
   wxRadioButton* streamRadio = nullptr;
   wxDatePickerCtrl* startDay = nullptr;
-  wxTimePickerCtrl* startTime = nullptr;
+  widgets::TimePicker* startTime = nullptr;
   wxDatePickerCtrl* endDay = nullptr;
-  wxTimePickerCtrl* endTime = nullptr;
+  widgets::TimePicker* endTime = nullptr;
   // Answers the next menu drop without showing it (tests); 0 dismisses it.
   std::function<int(int buttonId)> menuChooser;
 

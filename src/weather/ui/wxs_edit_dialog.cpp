@@ -11,7 +11,7 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timectrl.h>
+#include "widgets/time_picker.h"
 #include <wx/utils.h>
 
 #include "app/application.h"
@@ -60,7 +60,7 @@ CRecordDateDlg::CRecordDateDlg(wxWindow* parent, bool wholeDay)
   auto* grid = new wxFlexGridSizer(3, 6, 6);
   grid->Add(new wxStaticText(this, 1492, "Start Record Date:"), 0, wxALIGN_CENTER_VERTICAL);
   datePicker = new wxDatePickerCtrl(this, 1490);
-  timePicker = new wxTimePickerCtrl(this, 1491);
+  timePicker = new widgets::TimePicker(this, 1491);
   grid->Add(datePicker);
   grid->Add(timePicker);
   grid->Add(new wxStaticText(this, wxID_ANY, "Number of Records:"), 0, wxALIGN_CENTER_VERTICAL);
@@ -128,13 +128,13 @@ void CWXSEditDialog::Build() {
   startDate = new wxDatePickerCtrl(this, kStartDate);
   period->Add(startDate, 0, wxRIGHT, 4);
   label(period, wxID_ANY, "Time:");
-  startTime = new wxTimePickerCtrl(this, kStartTime);
+  startTime = new widgets::TimePicker(this, kStartTime);
   period->Add(startTime, 0, wxRIGHT, 16);
   label(period, kEndDateLabel, "Conditioning End Date:");
   endDate = new wxDatePickerCtrl(this, kEndDate);
   period->Add(endDate, 0, wxRIGHT, 4);
   label(period, kEndTimeLabel, "Time:");
-  endTime = new wxTimePickerCtrl(this, kEndTime);
+  endTime = new widgets::TimePicker(this, kEndTime);
   period->Add(endTime, 0);
   top->Add(period, 0, wxLEFT | wxRIGHT, 6);
 

@@ -19,10 +19,10 @@ class wxChoice;
 class wxDatePickerCtrl;
 class wxStaticText;
 class wxTextCtrl;
-class wxTimePickerCtrl;
 class wxSpinButton;
 
 namespace widgets {
+class TimePicker;
 class CUGWindow;
 class CColorStatic;
 }  // namespace widgets
@@ -42,7 +42,7 @@ class CRecordDateDlg : public wxDialog {
   platform::OleDateTime start = platform::OleDateTime::Invalid();
   int count = 1;
   wxDatePickerCtrl* datePicker = nullptr;
-  wxTimePickerCtrl* timePicker = nullptr;
+  widgets::TimePicker* timePicker = nullptr;
   wxTextCtrl* countEdit = nullptr;
 
  private:
@@ -98,9 +98,9 @@ class CWXSEditDialog : public wxDialog {
   wxChoice* unitsChoice = nullptr;
   wxTextCtrl* elevationEdit = nullptr;
   wxDatePickerCtrl* startDate = nullptr;
-  wxTimePickerCtrl* startTime = nullptr;
+  widgets::TimePicker* startTime = nullptr;
   wxDatePickerCtrl* endDate = nullptr;
-  wxTimePickerCtrl* endTime = nullptr;
+  widgets::TimePicker* endTime = nullptr;
 
  private:
   void Build();
