@@ -13,9 +13,31 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/command_rules.h"
+#include "app/ui/about_dialog.h"
+#include "landscape/rules.h"
+#include "landscape/ui/convert_dialog.h"
+#include "landscape/ui/generate_dialog.h"
+#include "project/ui/property_dialog.h"
+#include "runs/ui/editor_dialog.h"
+#include "runs/ui/embrith_perimeters_dialog.h"
+#include "runs/ui/fuel_moistures_dialog.h"
+#include "themes/contour_theme.h"
+#include "themes/ui/color_ramp_dialogs.h"
+#include "themes/ui/overlay_dialogs.h"
+#include "themes/vector_theme.h"
+#include "themes/wind_vector_theme.h"
+#include "themes/wv_legend.h"
+#include "views/ui/point_dialog.h"
+#include "views/ui/predefined_legends_dialog.h"
+#include "views/ui/wv_legend_creator_dialog.h"
+#include "weather/ui/atm_dialog.h"
+#include "weather/ui/wtr_wnd_dialog.h"
+#include "weather/ui/wxs_bulk_edit_dialog.h"
+#include "weather/ui/wxs_graph_dialog.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/preferences_sheet.h"
 #include "app/ui/project_window.h"
@@ -236,6 +258,65 @@ TEST_F(ProjectLabels, TheLegendStatisticsEditorAnd3DWindows) {
     sheet->Destroy();
   }
   widgets::FlushEvents(2);
+}
+
+// The other dialogs of the program, each at the size it opens with: tools of the main
+// window, of the landscape and the weather files, and the property dialogs of themes.
+TEST_F(ProjectLabels, EveryOtherDialogAtItsOpeningSize) {
+  CTheme& theme = *doc_->GetVisibleTheme();
+  const CThemeLegendData& legend = *doc_->GetVisibleThemeLegend();
+  CVectorTheme line, point, polygon;
+  line.name = "Roads", line.shapeType = 3;
+  point.name = "Lookouts", point.shapeType = 1;
+  polygon.name = "Treatment Units", polygon.shapeType = 5;
+  CContourTheme contour;
+  contour.name = "Elevation contours";
+  CWindVectorTheme arrows;
+  arrows.name = "Winds";
+  CWVLegendData arrowLegend;
+  CColorRamp ramp({0x0000FF, 0x00FF00, 0xFF0000});
+  CLcpRule rule;
+  std::vector<CVectorThemeItem> priority;
+  const CHeaderData& h = doc_->landscape.header;
+  using Make = std::function<wxDialog*()>;
+  const std::pair<const char*, Make> dialogs[] = {
+      {"about", [&] { return new app::ui::CAboutDlg(frame_, ""); }},
+      {"convert_landscape", [&] { return new landscape::ui::CConvertLCPtoGeoTiffDlg(frame_); }},
+      {"generate_landscape", [&] { return new landscape::ui::CGenerateLCPDialog(frame_); }},
+      {"landscape_rule", [&] { return new landscape::ui::CLcpRuleDialog(frame_, *doc_, rule); }},
+      {"project_properties", [&] { return new project::ui::CProjectPropertyDialog(frame_, *doc_, doc_->currentArea); }},
+      {"input_file_editor", [&] { return new runs::ui::CEditorDialog(frame_); }},
+      {"perimeters_properties", [&] { return new runs::ui::CEmbrithPerimetersPropertiesDlg(frame_, &line); }},
+      {"fuel_moistures", [&] { return new runs::ui::CFuelMoisturesDialog(frame_); }},
+      {"color_ramps", [&] { return new themes::ui::CColorRampsDialog(frame_); }},
+      {"ramp_colors", [&] { return new themes::ui::CRampColorsDialog(frame_, &ramp); }},
+      {"ramp", [&] { return new themes::ui::CRampDialog(frame_, 0x0000FF, 0xFF0000); }},
+      {"ramp_lengths", [&] { return new themes::ui::CRampRelLengthDialog(frame_, 1, 5, 10); }},
+      {"contour", [&] { return new themes::ui::CContourDialog(frame_, &theme, &legend, 1200, 2600); }},
+      {"contour_properties", [&] { return new themes::ui::CContourPropertiesDialog(frame_, contour); }},
+      {"line_properties", [&] { return new themes::ui::CVectorThemePropertiesDialog(frame_, line); }},
+      {"point_properties", [&] { return new themes::ui::CPointVectorPropertiesDialog(frame_, point); }},
+      {"polygon_properties", [&] { return new themes::ui::CPolyThemePropertiesDialog(frame_, polygon); }},
+      {"draw_priority", [&] { return new themes::ui::CDrawPriorityDialog(frame_, priority); }},
+      {"create_raster_theme", [&] { return new themes::ui::CCreateRasterThemeDlg(frame_, polygon); }},
+      {"point_values", [&] {
+         return new views::ui::CPointDialog(frame_, *doc_, doc_->currentArea, (h.west + h.east) / 2, (h.south + h.north) / 2);
+       }},
+      {"predefined_legends", [&] { return new views::ui::CPredefinedLegendsDialog(frame_); }},
+      {"arrow_legend_creator", [&] { return new views::ui::CWVLegendCreatorDialog(frame_, arrows, arrowLegend); }},
+      {"wtr_wnd_conversion", [&] { return new weather::ui::CDialogWtrWndToWxs(frame_); }},
+      {"atm_editor", [&] { return new weather::ui::CAtmDialog(frame_); }},
+      {"atm_file_select", [&] { return new weather::ui::CFileSelectDialog(frame_, PV_SOURCE_DIR, "", "Select File"); }},
+      {"weather_bulk_edit", [&] { return new weather::ui::CWxsBulkEditDlg(frame_); }},
+      {"record_date", [&] { return new weather::ui::CRecordDateDlg(frame_, true); }},
+      {"graph_options", [&] { return new weather::ui::CWxsGraphPropertiesDlg(frame_); }},
+  };
+  for (const auto& [name, make] : dialogs) {
+    wxDialog* d = make();
+    ExpectEveryPageFits(d, nullptr, name);
+    d->Destroy();
+    widgets::FlushEvents(2);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "gridmodel/ug_cell.h"
+#include "gridmodel/ug_headings.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
@@ -47,6 +48,7 @@ void AtmCUG::OnInitGrid() {
   const int u = std::max(GetClientWidth(), 600) / 20 - 2;
   SetSideHeadingWidth(u);
   for (int c = 0; c < 5; ++c) SetColWidth(c, c < 3 ? 2 * u : 7 * u);
+  gridmodel::FitColumnsToHeadings(*this);
   gridmodel::CUGCell cell;
   for (int c = 0; c < 5; ++c) {
     GetColDefault(c, &cell);

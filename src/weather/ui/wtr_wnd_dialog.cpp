@@ -23,7 +23,7 @@ CDialogWtrWndToWxs::CDialogWtrWndToWxs(wxWindow* parent)
     grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
     box = new wxTextCtrl(this, editId, "", wxDefaultPosition, wxSize(500, -1), wxTE_READONLY);
     grid->Add(box, 1, wxEXPAND);
-    grid->Add(new wxButton(this, buttonId, "...", wxDefaultPosition, wxSize(40, -1)));
+    grid->Add(new wxButton(this, buttonId, "...", wxDefaultPosition, wxSize(40, -1), wxBU_EXACTFIT));
   };
   row("WTR File:", kWtrEdit, kWtrButton, wtrBox_);
   row("WND File:", kWndEdit, kWndButton, wndBox_);

@@ -8,6 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "weather/wx_editor.h"
@@ -175,6 +177,7 @@ wxComboBox* NameBox(wxWindow* parent, int id, const std::vector<std::pair<int, s
     if (v == value) shown = n;
   }
   box->SetValue(shown);
+  box->SetMinSize(wxSize(std::max(150, box->GetBestSize().x), -1));  // the longest name in full
   return box;
 }
 
@@ -182,6 +185,7 @@ wxComboBox* WidthBox(wxWindow* parent, int id, int value) {
   auto* box = new wxComboBox(parent, id, "", wxDefaultPosition, wxSize(60, -1));
   for (int i = 1; i <= 5; ++i) box->Append(wxString::Format("%d", i));
   box->SetValue(wxString::Format("%d", value));
+  box->SetMinSize(wxSize(std::max(60, box->GetBestSize().x), -1));
   return box;
 }
 
