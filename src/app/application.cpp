@@ -113,6 +113,10 @@ void CPVN4App::RemoveScratchRasterFiles() {
   for (; !ec && it != end; it.increment(ec)) {
     const fs::path& p = it->path();
     if (p.extension() == ".pvb" && it->is_regular_file(ec)) fs::remove(p, ec);
+    // The private folders of project saves that were killed; only the first copy cleans up,
+    // so no save of another copy is using one.
+    else if (p.filename().string().rfind("project-save-", 0) == 0 && it->is_directory(ec) && !it->is_symlink(ec))
+      fs::remove_all(p, ec);
   }
 }
 

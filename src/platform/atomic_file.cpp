@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/paths.h"
+
 namespace platform {
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
@@ -67,6 +69,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
+  if (!IsRegularFile(path)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   out.clear();

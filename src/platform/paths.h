@@ -27,5 +27,8 @@ std::string ToNative(std::string_view path);
 bool HasExtension(std::string_view path, std::string_view ext);
 bool FileExists(const std::string& path);   // file or folder
 bool IsDirectory(const std::string& path);
+// A file of bytes (after symbolic links): not a folder, FIFO, socket or device, which a reader
+// could block on or read forever. Checked before a path is handed to any library.
+bool IsRegularFile(const std::string& path);
 
 }  // namespace platform

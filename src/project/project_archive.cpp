@@ -590,6 +590,17 @@ std::string ExtractArchive(const std::string& archivePath, const std::string& fo
       if (!zip.ExtractFile(p.index, staging, false, p.file.c_str()))
         ZipThrow(CZipException::badCrc, archivePath, "the entry \"" + p.entry + "\" is damaged");
     zip.Close();
+    // The paths rewritten above change the project text, so its archive is marked anew, unless
+    // it did not belong to the text in the first place.
+    const std::string stagedCompanion = platform::Join(staging, companion);
+    if (walker.out != text && platform::FileExists(stagedCompanion) &&
+        projectfile::ArchiveMark(stagedCompanion) == projectfile::PairMark(text)) {
+      CZipArchive marked;
+      marked.Open(stagedCompanion, CZipArchive::zipOpen);
+      const bool ok = marked.SetGlobalComment(projectfile::PairMark(walker.out));
+      marked.Close();
+      if (!ok) return refuse("its project archive " + companion + " cannot be written in the folder " + folder);
+    }
     if (!platform::WriteFileAtomically(platform::Join(staging, projectName), walker.out))
       return refuse("the project file " + projectName + " cannot be written in the folder " + folder);
     std::vector<std::string> files{projectName};

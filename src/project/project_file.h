@@ -43,7 +43,8 @@ enum class SaveFault { None, Payload, Archive, Rename };
 void SetSaveFaultForTests(SaveFault fault);
 // Where a save kills its own process (SIGKILL), for tests of interrupted saves: 1 with the
 // archive half written, 2 when it is complete, 3 when the project file is too, 4 between the
-// two renames, 5 after both; 0 never.
+// two renames, 5 after both, 6 once an archive kept by an earlier interrupted save is
+// settled; 0 never.
 void SetSaveKillStepForTests(int step);
 
 // The companion archive's comment names the project text it was written with, so that a
@@ -51,8 +52,12 @@ void SetSaveKillStepForTests(int step);
 std::string PairMark(const std::string& projectText);
 // Where a save keeps the previous companion archive until the new project file is in place.
 std::string PreviousCompanionPath(const std::string& companion);
+// The comment of an archive, "" when it has none or cannot be read.
+std::string ArchiveMark(const std::string& archive);
 // The archive to read with a project text: the companion, or the previous companion kept
-// beside it while a save was replacing the pair, when only that one matches the text.
+// beside it while a save was replacing the pair, when only that one matches the text; ""
+// when the companion carries the mark of another text. A missing companion, or one without
+// a mark, is returned as it is.
 std::string MatchingCompanion(const std::string& projectPath, const std::string& projectText);
 
 }  // namespace projectfile

@@ -47,8 +47,10 @@ bool g_externalFiles = true;
 // Whether a file the project names may be read; a missing one is noted for the message that
 // names everything left out (a file that is there but cannot be read says so itself).
 bool Reachable(const std::string& path, std::vector<std::string>& missing, const std::string& what) {
-  if (g_externalFiles && !path.empty() && platform::FileExists(path)) return true;
-  missing.push_back(what + " " + path);
+  if (g_externalFiles && !path.empty() && platform::IsRegularFile(path)) return true;
+  // A folder, FIFO or device of that name is no file to read (a FIFO would block the open).
+  const bool other = g_externalFiles && !path.empty() && platform::FileExists(path);
+  missing.push_back(what + " " + path + (other ? " (not a regular file)" : ""));
   return false;
 }
 
@@ -324,7 +326,8 @@ void Reader::Grids() {
     const int loaded = dot.rfind(".as", 0) == 0 ? theme->LoadGridFile(kGenericGridLayerType, first)
                                                 : theme->LoadGdalRaster(kGenericGridLayerType, first);
     if (loaded != 1) {
-      platform::Tell("Error: the grid " + first + " cannot be read; the project opens without it.");
+      if (loaded != -2)  // else refused already with its reason
+        platform::Tell("Error: the grid " + first + " cannot be read; the project opens without it.");
       continue;
     }
     theme->name = name;
@@ -997,12 +1000,37 @@ bool ReadProject(CPVN4Doc& doc, const std::string& path) {
     platform::Tell("Error: the project file " + path + " cannot be read.");
     return false;
   }
-  return ReadProjectText(doc, text, path, MatchingCompanion(path, text));
+  const std::string archive = MatchingCompanion(path, text);
+  if (archive.empty()) {
+    // The archive beside the file was written by another save: reading its entries under
+    // this file's themes and runs would mix two projects.
+    const std::string companion = CompanionPath(path);
+    if (!platform::AskYesNo("The project archive " + companion + " does not belong to the project file " + path +
+                            ": it was written by another save.\nOpen the project without the grids, vectors and "
+                            "run logs kept in the archive?"))
+      return false;
+  }
+  return ReadProjectText(doc, text, path, archive);
 }
 
 std::string PairMark(const std::string& projectText) {
-  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(projectText.data()), static_cast<uInt>(projectText.size()));
-  return platform::FormatC("Pyrvane project %08lx %zu", crc, projectText.size());
+  // Line ends turned into CR LF on the way (a copy through another system) leave the pair whole.
+  std::string text = projectText;
+  std::erase(text, '\r');
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  return platform::FormatC("Pyrvane project %08lx %zu", crc, text.size());
+}
+
+std::string ArchiveMark(const std::string& archive) {
+  try {
+    CZipArchive zip;
+    zip.Open(archive, CZipArchive::zipOpenReadOnly);
+    std::string comment = zip.GetGlobalComment();
+    zip.Close();
+    return comment;
+  } catch (const CZipException&) {
+    return std::string();
+  }
 }
 
 std::string PreviousCompanionPath(const std::string& companion) { return companion + ".pv6previous"; }
@@ -1010,21 +1038,15 @@ std::string PreviousCompanionPath(const std::string& companion) { return compani
 std::string MatchingCompanion(const std::string& projectPath, const std::string& projectText) {
   const std::string companion = CompanionPath(projectPath);
   const std::string previous = PreviousCompanionPath(companion);
-  if (!platform::FileExists(previous)) return companion;
-  auto mark = [](const std::string& archive) {
-    try {
-      CZipArchive zip;
-      zip.Open(archive, CZipArchive::zipOpenReadOnly);
-      std::string comment = zip.GetGlobalComment();
-      zip.Close();
-      return comment;
-    } catch (const CZipException&) {
-      return std::string();
-    }
-  };
-  // A previous archive without a mark was written before marks were kept.
-  const std::string wanted = PairMark(projectText), before = mark(previous);
-  return mark(companion) != wanted && (before == wanted || before.empty()) ? previous : companion;
+  const std::string wanted = PairMark(projectText);
+  if (!platform::FileExists(companion)) return companion;
+  const std::string mark = ArchiveMark(companion);
+  if (mark == wanted) return companion;
+  if (platform::FileExists(previous) && ArchiveMark(previous) == wanted) return previous;
+  // Archives written before marks were kept (and damaged ones, whose reading says so) carry
+  // none.
+  if (mark.empty()) return companion;
+  return {};
 }
 
 }  // namespace projectfile

@@ -452,6 +452,21 @@ std::string MakeScratchFolder() {
   return pattern;
 }
 
+// A save killed between its two renames leaves the archive of the project file on disk as
+// the previous archive. It goes back into its place before this save starts replacing the
+// pair; dropping it instead would leave that project file beside an archive of another save.
+bool SettlePreviousPair(const std::string& path, const std::string& companion, const std::string& backup) {
+  if (!platform::FileExists(backup)) return true;
+  std::string text;
+  if (platform::ReadWholeFile(path, text)) {
+    const std::string wanted = PairMark(text);
+    if (ArchiveMark(companion) != wanted && ArchiveMark(backup) == wanted)
+      return std::rename(backup.c_str(), companion.c_str()) == 0;
+  }
+  std::remove(backup.c_str());
+  return true;
+}
+
 }  // namespace
 
 void SetSaveFaultForTests(SaveFault fault) { g_fault = fault; }
@@ -508,7 +523,8 @@ bool SaveProject(CPVN4Doc& doc, const std::string& path) {
   } catch (const SaveError& e) {
     return fail(e.what());
   } catch (const CZipException& e) {
-    return fail("the archive " + companion + " could not be written: " + e.what());
+    // The exception names the temporary file the archive is written to; the user knows the archive.
+    return fail("the archive " + companion + " could not be written: " + e.GetDescription());
   } catch (const std::bad_alloc&) {
     return fail("there was not enough memory");
   }
@@ -532,7 +548,10 @@ bool SaveProject(CPVN4Doc& doc, const std::string& path) {
   // stays beside the new one as well, where a reader finds it should the program die between
   // the two renames (the archives' comments tell which one the project file belongs to).
   const std::string backup = PreviousCompanionPath(companion);
-  std::remove(backup.c_str());
+  if (!SettlePreviousPair(path, companion, backup))
+    return fail("the archive " + backup + " kept by an interrupted save could not be put back: " +
+                std::strerror(errno));
+  KillPoint(6);
   const bool hadPrevious = ::link(companion.c_str(), backup.c_str()) == 0;
   if (std::rename(archiveTemp.path.c_str(), companion.c_str()) != 0) {
     if (hadPrevious) std::remove(backup.c_str());

@@ -357,6 +357,10 @@ TEST_F(Preferences, Commands) {
 TEST_F(Preferences, StartupShutdownAndTheFirstCopy) {
   std::ofstream(dir_ / "data" / "OnlineHelpURL.txt", std::ios::binary) << "https://mirror.example/help/\r\n";
   for (const char* n : {"1.pvb", "7.pvb", "keep.tif"}) std::ofstream(dir_ / "work" / n) << "x";
+  // A killed project save leaves its private folder; a file of that name is the user's.
+  fs::create_directories(dir_ / "work" / "project-save-a1B2c3");
+  std::ofstream(dir_ / "work" / "project-save-a1B2c3" / "0.xml") << "x";
+  std::ofstream(dir_ / "work" / "project-save-notes") << "x";
 
   const char* gdalDataBefore = CPLGetConfigOption("GDAL_DATA", nullptr);
   std::string gdalData = gdalDataBefore ? gdalDataBefore : "(unset)";
@@ -370,6 +374,8 @@ TEST_F(Preferences, StartupShutdownAndTheFirstCopy) {
   EXPECT_FALSE(fs::exists(dir_ / "work" / "1.pvb"));
   EXPECT_FALSE(fs::exists(dir_ / "work" / "7.pvb"));
   EXPECT_TRUE(fs::exists(dir_ / "work" / "keep.tif"));
+  EXPECT_FALSE(fs::exists(dir_ / "work" / "project-save-a1B2c3"));
+  EXPECT_TRUE(fs::exists(dir_ / "work" / "project-save-notes"));
   EXPECT_EQ(first->helpBase, "https://mirror.example/help/");
   EXPECT_EQ(first->backgroundColor, kWorkspaceColor);
   EXPECT_EQ(first->themePrefs[12].layerType, 12);

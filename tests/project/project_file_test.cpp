@@ -2,10 +2,14 @@
 // byte for byte; failed saves leave the previous pair; damaged files are refused by line.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <random>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -140,6 +144,12 @@ TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousPairAndSaysSo) {
     ASSERT_EQ(messages_.Texts().size(), 1u) << c.name;
     EXPECT_NE(messages_.Texts()[0].find("The previous project file and archive are unchanged"), std::string::npos)
         << messages_.Texts()[0];
+    // The user is told of the archive, not of the temporary file it was being written to.
+    EXPECT_EQ(messages_.Texts()[0].find(".pv6tmp-"), std::string::npos) << messages_.Texts()[0];
+    if (c.fileLimit != RLIM_INFINITY) {
+      EXPECT_NE(messages_.Texts()[0].find("the archive " + Path("p.pzp") + " could not be written"), std::string::npos)
+          << messages_.Texts()[0];
+    }
     // Nothing is left behind in the folder but the pair and the test's own files.
     for (const auto& e : std::filesystem::directory_iterator(dir_))
       EXPECT_EQ(e.path().string().find("pv6"), std::string::npos) << c.name << " " << e.path();
@@ -178,6 +188,100 @@ TEST_F(ProjectFileTest, KilledSaveLeavesAPairThatBelongsTogether) {
     doc.areas[1]->runs[0]->runLogs[0].text = "Pyrvane run log\r\nline two\r\n";
   }
   EXPECT_TRUE(messages_.Texts().empty()) << ::testing::PrintToString(messages_.Texts());
+}
+
+// Saves killed one after another, at the save's own steps or after a random delay, then an
+// open: the area name and the run log in the pair must come from the same save, or the open
+// must say that the archive belongs to another save.
+TEST_F(ProjectFileTest, SavesInterruptedTwiceOrThriceInARowNeverOpenAMixedPair) {
+  CPVN4Doc& doc = BuildProject();
+  const std::string path = Path("m.pvn");
+  auto stamp = [&](int save) {
+    doc.areas[1]->name = "Save " + std::to_string(save);
+    doc.areas[1]->runs[0]->runLogs[0].text = "log of save " + std::to_string(save) + std::string(save % 7, '.');
+  };
+  stamp(0);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(projectfile::SaveProject(doc, path));
+  const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  std::mt19937 random(48);
+  int reported = 0;
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE(round);
+    const int saves = 2 + round % 2;
+    std::string steps;
+    for (int s = 1; s <= saves; ++s) {
+      stamp(round * 10 + s);
+      // Steps 1 to 6 are the save's own kill points; 0 kills the child after a random delay.
+      const int step = static_cast<int>(random() % 7);
+      const auto delay = std::chrono::microseconds(random() % (2 * saveTime.count() + 1));
+      steps += " " + std::to_string(step);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::alarm(60);
+        projectfile::SetSaveKillStepForTests(step);
+        projectfile::SaveProject(doc, path);
+        ::_exit(0);
+      }
+      if (step == 0) {
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGKILL);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    SCOPED_TRACE("steps" + steps);
+    messages_.Clear();
+    CPVN4Doc reread;
+    if (!projectfile::ReadProject(reread, path)) {
+      ASSERT_EQ(messages_.Texts().size(), 1u) << ::testing::PrintToString(messages_.Texts());
+      EXPECT_NE(messages_.Texts()[0].find("does not belong to the project file"), std::string::npos);
+      ++reported;
+      continue;
+    }
+    EXPECT_TRUE(messages_.Texts().empty()) << ::testing::PrintToString(messages_.Texts());
+    ASSERT_EQ(reread.areas.size(), 2u);
+    const std::string save = reread.areas[1]->name.substr(5);
+    EXPECT_EQ(reread.areas[1]->runs[0]->runLogs[0].text,
+              "log of save " + save + std::string(std::stoi(save) % 7, '.'));
+  }
+  // The saves' own order keeps every pair together, so nothing needs reporting.
+  EXPECT_EQ(reported, 0);
+}
+
+// An older project file put back beside a newer archive (from a backup, say) is not read with
+// that archive's contents: the user is asked, and either nothing opens or the project opens
+// with the archive's contents named as missing.
+TEST_F(ProjectFileTest, AProjectFileBesideAnotherSavesArchiveIsNamedAndAsked) {
+  CPVN4Doc& doc = BuildProject();
+  const std::string path = Path("r.pvn");
+  ASSERT_TRUE(projectfile::SaveProject(doc, path));
+  const std::string older = Slurp(path);
+  doc.areas[1]->name = "Renamed";
+  doc.areas[1]->runs[0]->runLogs[0].text = "a newer log";
+  ASSERT_TRUE(projectfile::SaveProject(doc, path));
+  ASSERT_TRUE(platform::WriteFileAtomically(path, older));
+  for (const platform::Answer answer : {platform::Answer::No, platform::Answer::Yes}) {
+    messages_.Clear();
+    messages_.Script({answer});
+    CPVN4Doc reread;
+    const bool opened = projectfile::ReadProject(reread, path);
+    const auto texts = messages_.Texts();
+    ASSERT_GE(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("The project archive " + Path("r.pzp") + " does not belong to the project file " + path, 0), 0u)
+        << texts[0];
+    if (answer == platform::Answer::No) {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(texts.size(), 1u);
+      continue;
+    }
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[1].find("was opened without what could not be found"), std::string::npos) << texts[1];
+    ASSERT_EQ(reread.areas.size(), 2u);
+    EXPECT_TRUE(reread.areas[1]->runs[0]->runLogs.empty() ||
+                reread.areas[1]->runs[0]->runLogs[0].text != "a newer log");
+  }
 }
 
 TEST_F(ProjectFileTest, DamagedFilesAreRefusedNamingTheLine) {
@@ -225,6 +329,7 @@ TEST_F(ProjectFileTest, DamagedFilesAreRefusedNamingTheLine) {
   CPVN4Doc read;
   EXPECT_TRUE(projectfile::ReadProject(read, Path("crlf.pvn"))) << ::testing::PrintToString(messages_.Texts());
   EXPECT_EQ(read.areas.size(), 2u);
+  EXPECT_TRUE(messages_.Texts().empty()) << ::testing::PrintToString(messages_.Texts());  // still its pair
 }
 
 TEST_F(ProjectFileTest, FireGrowthReportIsMadeAgainForFilesBeforeVersionSixteen) {
@@ -257,7 +362,10 @@ TEST_F(ProjectFileTest, FireGrowthReportIsMadeAgainForFilesBeforeVersionSixteen)
   std::string old = text;
   old.replace(old.find("Version 16"), 10, "Version 15");
   std::ofstream(Path("g15.pvn"), std::ios::binary) << old;
+  // Archives of the versions before this one carry no pair mark.
   std::filesystem::copy_file(Path("g.pzp"), Path("g15.pzp"), std::filesystem::copy_options::overwrite_existing);
+  RunCommand(std::string(PV_PYTHON) + " -c \"import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'a')\nz.comment=b''\nz.close()\" " +
+             Path("g15.pzp"));
   for (const char* name : {"g.pvn", "g15.pvn"}) {
     SCOPED_TRACE(name);
     CPVN4Doc read;
@@ -280,14 +388,16 @@ TEST_F(ProjectFileTest, FireGrowthReportIsMadeAgainForFilesBeforeVersionSixteen)
 TEST_F(ProjectFileTest, MissingFilesAndEntriesAreNamedAndTheRestOpens) {
   CPVN4Doc& doc = BuildProject();
   ASSERT_TRUE(projectfile::SaveProject(doc, Path("m.pvn")));
+  // The grid theme's file replaced by a FIFO, which would block any reader that opened it.
   std::filesystem::remove(Path("ridge.asc"));
+  ASSERT_EQ(::mkfifo(Path("ridge.asc").c_str(), 0600), 0);
   std::filesystem::remove(Path("roads.shp"));
   RunCommand("cd " + dir_ + " && zip -qd m.pzp 0.tmp");  // the embedded grid
   CPVN4Doc read;
   ASSERT_TRUE(projectfile::ReadProject(read, Path("m.pvn")));
   ASSERT_EQ(messages_.Texts().size(), 1u) << ::testing::PrintToString(messages_.Texts());
   const std::string said = messages_.Texts()[0];
-  EXPECT_NE(said.find("ridge.asc"), std::string::npos) << said;
+  EXPECT_NE(said.find("the grid " + Path("ridge.asc") + " (not a regular file)"), std::string::npos) << said;
   EXPECT_NE(said.find("roads.shp"), std::string::npos) << said;
   EXPECT_NE(said.find("0.tmp"), std::string::npos) << said;
   // Every record after them was read in step.
@@ -300,19 +410,32 @@ TEST_F(ProjectFileTest, MissingFilesAndEntriesAreNamedAndTheRestOpens) {
 TEST_F(ProjectFileTest, DamagedGriddedWindsAreNamedByTheirEntryAndWhy) {
   CPVN4Doc& doc = BuildProject();
   ASSERT_TRUE(projectfile::SaveProject(doc, Path("w.pvn")));
-  // The layer description cut short in the archive, which keeps its comment.
+  // The layer description cut short, or nested far too deep, in the archive, which keeps its
+  // comment.
   const std::string entry = RunCommand("cd " + dir_ + " && unzip -Z1 w.pzp | grep '\\.xml$'");
   ASSERT_FALSE(entry.empty());
   const std::string name = entry.substr(0, entry.find('\n'));
-  RunCommand("cd " + dir_ + " && mkdir cut && printf '<embrithWindGrids><layers><layer id=' > cut/" + name +
-             " && cd cut && zip -q ../w.pzp " + name);
-  CPVN4Doc read;
-  ASSERT_TRUE(projectfile::ReadProject(read, Path("w.pvn")));
-  ASSERT_EQ(messages_.Texts().size(), 1u) << ::testing::PrintToString(messages_.Texts());
-  const std::string said = messages_.Texts()[0];
-  EXPECT_NE(said.find("the gridded winds of the run Growth"), std::string::npos) << said;
-  EXPECT_NE(said.find("entry " + name + " is not well-formed XML (Error reading Attributes.)"), std::string::npos) << said;
-  EXPECT_EQ(said.find("project-open-"), std::string::npos) << said;
+  std::string deep = "<embrithWindGrids><layers>";
+  for (int i = 0; i < 100000; ++i) deep += "<layer>";
+  const struct {
+    std::string xml, why;
+  } cases[] = {
+      {"<embrithWindGrids><layers><layer id=", "is not well-formed XML (Error reading Attributes.)"},
+      {deep, "is not a layer description: its elements are nested more than 256 levels deep (line 1)"},
+  };
+  std::filesystem::create_directory(Path("bad"));
+  for (const auto& c : cases) {
+    messages_.Clear();
+    std::ofstream(Path("bad/" + name), std::ios::binary) << c.xml;
+    RunCommand("cd " + dir_ + "/bad && zip -q ../w.pzp " + name);
+    CPVN4Doc read;
+    ASSERT_TRUE(projectfile::ReadProject(read, Path("w.pvn")));
+    ASSERT_EQ(messages_.Texts().size(), 1u) << ::testing::PrintToString(messages_.Texts());
+    const std::string said = messages_.Texts()[0];
+    EXPECT_NE(said.find("the gridded winds of the run Growth"), std::string::npos) << said;
+    EXPECT_NE(said.find("entry " + name + " " + c.why), std::string::npos) << said;
+    EXPECT_EQ(said.find("project-open-"), std::string::npos) << said;
+  }
 }
 
 }  // namespace
