@@ -107,7 +107,73 @@ bool ReadXmlAttributeTable(const TiXmlElement* element, const XmlAttributeSpec* 
   return true;
 }
 
-bool ParseXmlText(TiXmlDocument& doc, const std::string& text) {
+namespace {
+
+// The line of the first element that opens deeper than limit, or 0. The scan follows the
+// parser's own reading wherever the parser accepts the text: comments, character data,
+// declarations, end tags and what is no element are stepped over, quoted attribute values of an
+// element hide what they hold, and "/>" opens nothing. Where it reads differently it counts
+// more levels, never fewer.
+int LineDeeperThan(const std::string& t, int limit) {
+  const std::size_t n = t.size();
+  std::size_t i = 0;
+  int depth = 0, line = 1;
+  auto skipPast = [&](const char* end) {
+    const std::size_t j = t.find(end, i);
+    const std::size_t stop = j == std::string::npos ? n : j + std::strlen(end);
+    for (; i < stop; ++i)
+      if (t[i] == '\n') ++line;
+  };
+  while (i < n) {
+    const char c = t[i];
+    if (c != '<') {
+      if (c == '\n') ++line;
+      ++i;
+      continue;
+    }
+    if (t.compare(i, 4, "<!--") == 0) {
+      skipPast("-->");
+    } else if (t.compare(i, 9, "<![CDATA[") == 0) {
+      skipPast("]]>");
+    } else if (t.compare(i, 2, "<?") == 0 || t.compare(i, 2, "<!") == 0) {
+      skipPast(">");
+    } else if (t.compare(i, 2, "</") == 0) {
+      skipPast(">");
+      if (depth > 0) --depth;
+    } else if (const unsigned char next = i + 1 < n ? static_cast<unsigned char>(t[i + 1]) : 0;
+               !(std::isalpha(next) || next >= 127 || next == '_')) {
+      skipPast(">");  // no element: the parser steps over it to the next '>'
+    } else {
+      if (++depth > limit) return line;
+      char quote = 0, last = 0;
+      for (++i; i < n; ++i) {
+        const char d = t[i];
+        if (d == '\n') ++line;
+        if (quote) {
+          if (d == quote) quote = 0;
+        } else if (d == '"' || d == '\'') {
+          quote = d;
+        } else if (d == '>') {
+          break;
+        }
+        last = d;
+      }
+      if (i < n) ++i;
+      if (last == '/' && !quote) --depth;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool ParseXmlText(TiXmlDocument& doc, const std::string& text, std::string& tooDeep) {
+  tooDeep.clear();
+  if (const int line = LineDeeperThan(text, kMaxXmlDepth)) {
+    tooDeep = "its elements are nested more than " + std::to_string(kMaxXmlDepth) + " levels deep (line " +
+              std::to_string(line) + ")";
+    return false;
+  }
   const std::string padded = text + std::string(8, '\0');
   doc.Parse(padded.c_str());
   return !doc.Error();

@@ -38,7 +38,10 @@ bool ReadXmlAttributeTable(const TiXmlElement* element, const XmlAttributeSpec* 
                            const std::string& fileName);
 
 // Parses XML text into the document; false when it is not well formed (the document holds
-// the error). Use this rather than the document's own Parse or LoadFile: the parser steps over
-// a whole UTF-8 sequence from its lead byte, so a damaged sequence at the very end of the text
-// would take it past a single terminator.
-bool ParseXmlText(TiXmlDocument& doc, const std::string& text);
+// the error) or when its elements nest deeper than kMaxXmlDepth (then tooDeep says so, and the
+// text is not parsed at all: the parser recurses once per level). Use this rather than the
+// document's own Parse or LoadFile: the parser steps over a whole UTF-8 sequence from its lead
+// byte, so a damaged sequence at the very end of the text would take it past a single
+// terminator.
+constexpr int kMaxXmlDepth = 256;
+bool ParseXmlText(TiXmlDocument& doc, const std::string& text, std::string& tooDeep);

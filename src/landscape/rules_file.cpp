@@ -284,7 +284,12 @@ std::unique_ptr<CLcpRule> ReadRule(const TiXmlElement* e, const std::string& fil
 
 int ReadRulesText(const std::string& text, const std::string& fileName, const RuleThemes& themes, LcpRuleList& out) {
   TiXmlDocument doc;
-  if (!ParseXmlText(doc, text)) {
+  std::string tooDeep;
+  if (!ParseXmlText(doc, text, tooDeep)) {
+    if (!tooDeep.empty()) {
+      platform::Tell("Error. " + fileName + " is not a rules file: " + tooDeep + ".");
+      return 0;
+    }
     platform::Tell("Error. " + fileName + " is not a rules file: " + doc.ErrorDesc() + " (line " +
                    std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ").");
     return 0;

@@ -13,6 +13,7 @@
 #include "engines/embrith_engine.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "themes/band_statistics.h"
 
 namespace runs {
@@ -190,7 +191,9 @@ int LoadWindGrids(const std::string& tifPath, const std::string& xmlPath, WindGr
     return code;
   };
   GDALAllRegister();
-  Dataset ds(GDALDataset::Open(tifPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+  // A FIFO would block GDAL's open.
+  Dataset ds(platform::IsRegularFile(tifPath) ? GDALDataset::Open(tifPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY)
+                                              : nullptr);
   double gt[6];
   if (!ds) return fail(-1, tifPath + " cannot be opened as a GeoTIFF");
   if (ds->GetGeoTransform(gt) != CE_None) return fail(-1, tifPath + " has no georeference");
@@ -204,7 +207,9 @@ int LoadWindGrids(const std::string& tifPath, const std::string& xmlPath, WindGr
   std::string xml;
   TiXmlDocument doc;
   if (!platform::ReadWholeFile(xmlPath, xml)) return fail(-2, xmlPath + " cannot be read");
-  if (!ParseXmlText(doc, xml)) {
+  std::string tooDeep;
+  if (!ParseXmlText(doc, xml, tooDeep)) {
+    if (!tooDeep.empty()) return fail(-2, xmlPath + " is not a layer description: " + tooDeep);
     // The parser knows the line only of errors before the end of the text.
     const std::string where = doc.ErrorRow() > 0 ? platform::FormatC("line %d: ", doc.ErrorRow()) : std::string();
     return fail(-2, xmlPath + " is not well-formed XML (" + where + doc.ErrorDesc() + ")");

@@ -152,3 +152,40 @@ TEST(XmlAttributes, EmptyElementAndEmptyTable) {
   ReadXmlAttributes(y.Parse("<Clause P='1' Q='2'/>"), empty, "f.xml");
   EXPECT_EQ(messages.Texts().size(), 2u);
 }
+
+// The parser recurses once per level, so deep texts are refused before it sees them; what
+// only looks deep (inside comments, character data or quoted values) is parsed as usual.
+TEST(XmlAttributes, TextsNestedTooDeepAreRefusedBeforeParsing) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    const char* refusal;  // the reason's line part, or null when the text parses
+  } cases[] = {
+      {"100,000 open elements", repeat("<a>", 100000), "(line 1)"},
+      {"end tags hidden in values", "<r>\n\n" + repeat("<a x=\"</a>\">", 100000), "(line 3)"},
+      {"a quote in what is no element", "<r>< \" >" + repeat("<a>", 100000) + "\"", "(line 1)"},
+      {"deepest allowed", repeat("<a>", kMaxXmlDepth) + repeat("</a>", kMaxXmlDepth), nullptr},
+      {"one level more", repeat("<a>", kMaxXmlDepth + 1) + repeat("</a>", kMaxXmlDepth + 1), "(line 1)"},
+      {"many empty siblings", "<r>" + repeat("<a x='/'/>", 100000) + "</r>", nullptr},
+      {"depth in a comment", "<r><!--" + repeat("<a>", 100000) + "--></r>", nullptr},
+      {"depth in character data", "<r><![CDATA[" + repeat("<a>", 100000) + "]]></r>", nullptr},
+      {"depth in a value", "<r x='" + repeat("<a>", 100000) + "'/>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiXmlDocument doc;
+    std::string tooDeep;
+    const bool parsed = ParseXmlText(doc, c.text, tooDeep);
+    if (!c.refusal) {
+      EXPECT_TRUE(parsed) << doc.ErrorDesc() << tooDeep;
+      continue;
+    }
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(tooDeep, "its elements are nested more than 256 levels deep " + std::string(c.refusal));
+  }
+}

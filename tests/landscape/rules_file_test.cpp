@@ -173,6 +173,11 @@ TEST(RulesFile, RefusesWhatItCannotUseAndSaysSo) {
        "Zones (/moved/zones.tif)"},
       {"target outside 0-9", head + "<rules>" + rule("12") + rule("4") + "</rules>", 1, "target layer 12"},
       {"unknown attribute", head + "<rules><rule id=\"3\" extra=\"1\"/></rules>", 1, "'extra'"},
+      {"nested 100,000 deep", head + "<rules>" + [] {
+         std::string deep;
+         for (int i = 0; i < 100000; ++i) deep += "<rule>";
+         return deep;
+       }(), 0, "nested more than 256 levels deep"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -148,6 +148,11 @@ TEST(WindGrids, SavedSetReadsInGdalAndLoadsBackWithoutDrift) {
   std::ofstream(f / "cut.xml") << text.substr(0, text.find("<layer id=\"3\"") + 20);
   std::ofstream(f / "tags.xml") << "<embrithWindGrids>\n<layers></layer>\n</embrithWindGrids>\n";
   std::ofstream(f / "empty.xml") << "<embrithWindGrids><layers></layers></embrithWindGrids>\n";
+  {
+    std::ofstream deep(f / "deep.xml");
+    deep << "<embrithWindGrids><layers>";
+    for (int i = 0; i < 100000; ++i) deep << "<layer>";
+  }
   const struct {
     const char *tif, *xml;
     int code;
@@ -157,6 +162,7 @@ TEST(WindGrids, SavedSetReadsInGdalAndLoadsBackWithoutDrift) {
       {"w.tif", "cut.xml", -2, "cut.xml is not well-formed XML ("},
       {"w.tif", "tags.xml", -2, "tags.xml is not well-formed XML (line 2: "},
       {"w.tif", "empty.xml", -2, "empty.xml describes no layers"},
+      {"w.tif", "deep.xml", -2, "deep.xml is not a layer description: its elements are nested more than 256"},
       {"w.tif", "none.xml", -2, "none.xml cannot be read"},
       {"none.tif", "w.xml", -1, "none.tif cannot be opened as a GeoTIFF"},
   };

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   TiXmlDocument doc;
-  ParseXmlText(doc, text);
+  std::string tooDeep;
+  ParseXmlText(doc, text, tooDeep);
   bool flag = false;
   int count = 0;
   float ratio = 0;
