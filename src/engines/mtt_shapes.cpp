@@ -1,5 +1,8 @@
 #include "engines/mtt_shapes.h"
 
+#include <sys/stat.h>
+
+#include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -114,6 +117,12 @@ void Cover(double x0, double y0, double x1, double y1, const NodeGrid& g, Mark m
 
 bool ReadShapes(const std::string& path, std::vector<Shape>& shapes, std::string& error) {
   GDALAllRegister();
+  // A FIFO would block the open; a folder would be read as a set of shape files.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "Cannot read the shape file " + path + ": it is not a file.";
+    return false;
+  }
   std::unique_ptr<GDALDataset> ds(static_cast<GDALDataset*>(
       GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
   if (!ds) {
@@ -121,9 +130,27 @@ bool ReadShapes(const std::string& path, std::vector<Shape>& shapes, std::string
     return false;
   }
   shapes.clear();
+  // A damaged record comes back as a feature without geometry and an error; dropping it would
+  // run the fire without that ignition or barrier.
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  struct PopHandler {
+    ~PopHandler() { CPLPopErrorHandler(); }
+  } pop;
   for (OGRLayer* layer : ds->GetLayers()) {
     layer->ResetReading();
-    while (std::unique_ptr<OGRFeature> f{layer->GetNextFeature()}) Collect(f->GetGeometryRef(), shapes);
+    for (;;) {
+      CPLErrorReset();
+      std::unique_ptr<OGRFeature> f{layer->GetNextFeature()};
+      if (CPLGetLastErrorType() >= CE_Failure) {
+        error = "Cannot read the shape file " + path + ": record " +
+                (f ? std::to_string(f->GetFID() + 1) : std::string("after the last one read")) + " is damaged (" +
+                CPLGetLastErrorMsg() + ").";
+        shapes.clear();
+        return false;
+      }
+      if (!f) break;
+      Collect(f->GetGeometryRef(), shapes);
+    }
   }
   return true;
 }

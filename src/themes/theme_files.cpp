@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/temp_files.h"
+#include "landscape/landscape.h"
 #include "landscape/units.h"
 #include "themes/mapped_file.h"
 #include "themes/theme.h"
@@ -299,6 +300,8 @@ int CTheme::LoadGridFile(int type, const std::string& path, platform::ProgressSi
   units = 0;
   if (type != 10 && type != 33 && type != 34) return 1;
 
+  // A FIFO or a device would block the open or never end.
+  if (!platform::IsRegularFile(path)) return 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
   if (gridText_) std::fclose(gridText_);
@@ -379,7 +382,7 @@ int CTheme::LoadGridFile(int type, const std::string& path, platform::ProgressSi
 
   projection.clear();
   std::string prj = platform::ReplaceExtension(path, ".prj");
-  if (std::FILE* pf = std::fopen(prj.c_str(), "rb")) {
+  if (std::FILE* pf = platform::IsRegularFile(prj) ? std::fopen(prj.c_str(), "rb") : nullptr) {
     char line[2048];
     if (std::fgets(line, sizeof line, pf)) {
       projection = line;
@@ -409,13 +412,28 @@ void CTheme::SetGridFrom(const LandscapeGrid& g) {
     south = north - rows * cellHeight;
 }
 
+// Besides the header's codes: -2 when the cells need more memory than can be spared, which is
+// said here with the figures.
 int CTheme::LoadGdalRaster(int /*layerType*/, const std::string& path,
                            platform::ProgressSink* progress) {
   EnsureGdal();
+  // GDAL would block on a FIFO and read a device for ever.
+  if (!platform::IsRegularFile(path)) return 0;
   std::unique_ptr<GDALDataset> ds(
       GDALDataset::FromHandle(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY,
                                          nullptr, nullptr, nullptr)));
   if (!ds || ds->GetRasterCount() < 1) return 0;
+  // The header's size is not trusted: a small sparse file may claim billions of cells.
+  const std::uint64_t need = static_cast<std::uint64_t>(ds->GetRasterXSize()) *
+                             static_cast<std::uint64_t>(ds->GetRasterYSize()) * sizeof(float);
+  if (need > landscape::LandscapeMemoryBudget()) {
+    platform::Tell(platform::FormatC(
+        "Error reading %s: too many cells for this machine: %d x %d cells need %.1f GB of memory, and %.1f GB "
+        "can be spared.",
+        path.c_str(), ds->GetRasterXSize(), ds->GetRasterYSize(), need / 1073741824.0,
+        landscape::LandscapeMemoryBudget() / 1073741824.0));
+    return -2;
+  }
   units = 0;
   double g[6];
   if (ds->GetGeoTransform(g) != CE_None) return -1;

@@ -152,7 +152,9 @@ int CVectorTheme::ReadShapefile(const std::string& path, const std::string& proj
   SAHooks hooks;
   SASetupDefaultHooks(&hooks);
   hooks.Error = [](const char*) {};  // the failure is told below, naming the file
-  std::unique_ptr<SHPInfo, ShpCloser> shp(SHPOpenLL(path.c_str(), "rb", &hooks));
+  // A FIFO would block the open.
+  std::unique_ptr<SHPInfo, ShpCloser> shp(platform::IsRegularFile(path) ? SHPOpenLL(path.c_str(), "rb", &hooks)
+                                                                        : nullptr);
   if (!shp) {
     platform::Tell(platform::FormatC("Unable to open shapefile %s", path.c_str()));
     return 0;
@@ -165,8 +167,15 @@ int CVectorTheme::ReadShapefile(const std::string& path, const std::string& proj
   read.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     std::unique_ptr<SHPObject, ShpObjectDestroyer> o(SHPReadObject(shp.get(), i));
-    if (o && rewind) SHPRewindObject(shp.get(), o.get());
-    read.push_back(o ? FromShpObject(*o) : nullptr);
+    // A record whose counts or offset lie is refused with the file: leaving it out would pass
+    // for the whole file.
+    if (!o) {
+      platform::Tell(platform::FormatC("Unable to read shapefile %s: record %d of %d is damaged.", path.c_str(), i + 1,
+                                       count));
+      return 0;
+    }
+    if (rewind) SHPRewindObject(shp.get(), o.get());
+    read.push_back(FromShpObject(*o));
   }
   shp.reset();
 

@@ -8,6 +8,7 @@
 
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "themes/shapefile_writer.h"
 #include "themes/theme.h"
 #include "themes/wind_vector_theme.h"
@@ -63,7 +64,8 @@ bool CWindVectorTheme::LoadShapefile(const std::string& path, double cw, double 
   SAHooks hooks;
   SASetupDefaultHooks(&hooks);
   hooks.Error = [](const char*) {};  // the caller names the file that would not open
-  std::unique_ptr<SHPInfo, ShpCloser> shp(SHPOpenLL(path.c_str(), "rb", &hooks));
+  std::unique_ptr<SHPInfo, ShpCloser> shp(platform::IsRegularFile(path) ? SHPOpenLL(path.c_str(), "rb", &hooks)
+                                                                        : nullptr);
   if (!shp) {
     error_ = "Error: Could not open shapefile:\n" + path;
     return false;
@@ -77,7 +79,11 @@ bool CWindVectorTheme::LoadShapefile(const std::string& path, double cw, double 
   std::vector<double> vx(hasVertex.size()), vy(hasVertex.size());
   for (int i = 0; i < n; ++i) {
     std::unique_ptr<SHPObject, ShpObjectDestroyer> o(SHPReadObject(shp.get(), i));
-    if (!o || o->nVertices < 1 || !o->padfX || !o->padfY) continue;
+    if (!o) {
+      error_ = platform::FormatC("Error: record %d of %d of the shapefile is damaged:\n%s", i + 1, n, path.c_str());
+      return false;
+    }
+    if (o->nVertices < 1 || !o->padfX || !o->padfY) continue;
     hasVertex[static_cast<std::size_t>(i)] = true;
     vx[static_cast<std::size_t>(i)] = o->padfX[0];
     vy[static_cast<std::size_t>(i)] = o->padfY[0];

@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "landscape/landscape.h"
 #include "themes/theme.h"
 #include "weather/scan.h"
 
@@ -25,6 +26,30 @@ bool ReadableFile(const std::string& path) {
   std::error_code ec;
   // A folder or a device is no grid file, whatever access says about it.
   return !path.empty() && std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// The checks of a speed and direction pair against each other and the run.
+int CheckPair(const AtmRunContext& run, const CTheme& s, const CTheme& d) {
+  if (s.cellWidth != d.cellWidth || s.west != d.west || s.south != d.south || s.columns != d.columns ||
+      s.rows != d.rows)
+    return kAtmMismatch;
+  const double tol = run.distanceResolution / 3.0;
+  if (s.west > run.west + tol || s.east < run.east - tol || s.south > run.south + tol || s.north < run.north - tol)
+    return kAtmCoverage;
+  std::vector<float> sr(static_cast<std::size_t>(std::max(s.columns, 0)));
+  std::vector<float> dr(sr.size());
+  for (int r = 0; r < s.rows; ++r) {
+    s.ReadRow(r, sr.data());
+    d.ReadRow(r, dr.data());
+    for (std::size_t c = 0; c < sr.size(); ++c) {
+      // NaN counts as below 0: it is no wind.
+      if (!(sr[c] >= 0)) return kAtmSpeedNoData;
+      if (!(dr[c] >= 0)) return kAtmDirectionNoData;
+      if (sr[c] > 300) return kAtmSpeedInvalid;
+      if (dr[c] > 360) return kAtmDirectionInvalid;
+    }
+  }
+  return kAtmOk;
 }
 
 int ReferenceMinutes(const AtmRunContext& run, int& refMonth) {
@@ -83,7 +108,7 @@ std::string AtmEntry::GetSpeedFileName() const { return speed_ ? speedName_ : st
 std::string AtmEntry::GetDirectionFileName() const { return direction_ ? directionName_ : std::string(); }
 
 int AtmEntry::Load(const AtmRunContext& run, int month, int day, int hhmm, std::string speedFile,
-                   std::string directionFile, const std::string& folder) {
+                   std::string directionFile, const std::string& folder, AtmGridCache* cache) {
   Free();
   month_ = static_cast<int16_t>(month);
   day_ = static_cast<int16_t>(day);
@@ -92,42 +117,35 @@ int AtmEntry::Load(const AtmRunContext& run, int month, int day, int hhmm, std::
   std::erase(directionFile, '"');
   speedName_ = speedFile;
   directionName_ = directionFile;
+  speedPath_ = AtmResolveGridName(folder, speedFile);
+  directionPath_ = AtmResolveGridName(folder, directionFile);
   auto fail = [&](int code) {
     Free();
     return code;
   };
-  const std::string speedPath = AtmResolveGridName(folder, speedFile);
-  if (!ReadableFile(speedPath)) return fail(kAtmSpeedGrid);
-  speed_ = std::make_unique<CTheme>();
-  if (speed_->LoadGridFile(kGenericGrid, speedPath) != 1) return fail(kAtmSpeedGrid);
-  const std::string directionPath = AtmResolveGridName(folder, directionFile);
-  if (!ReadableFile(directionPath)) return fail(kAtmDirectionGrid);
-  direction_ = std::make_unique<CTheme>();
-  if (direction_->LoadGridFile(kGenericGrid, directionPath) != 1) return fail(kAtmDirectionGrid);
-
-  const CTheme& s = *speed_;
-  const CTheme& d = *direction_;
-  if (s.cellWidth != d.cellWidth || s.west != d.west || s.south != d.south || s.columns != d.columns ||
-      s.rows != d.rows)
-    return fail(kAtmMismatch);
-  const double tol = run.distanceResolution / 3.0;
-  if (s.west > run.west + tol || s.east < run.east - tol || s.south > run.south + tol || s.north < run.north - tol)
-    return fail(kAtmCoverage);
-
-  std::vector<float> sr(static_cast<std::size_t>(std::max(s.columns, 0)));
-  std::vector<float> dr(sr.size());
-  for (int r = 0; r < s.rows; ++r) {
-    s.ReadRow(r, sr.data());
-    d.ReadRow(r, dr.data());
-    for (std::size_t c = 0; c < sr.size(); ++c) {
-      // NaN counts as below 0: it is no wind.
-      if (!(sr[c] >= 0)) return fail(kAtmSpeedNoData);
-      if (!(dr[c] >= 0)) return fail(kAtmDirectionNoData);
-      if (sr[c] > 300) return fail(kAtmSpeedInvalid);
-      if (dr[c] > 360) return fail(kAtmDirectionInvalid);
+  AtmGridCache own;
+  AtmGridCache& c = cache ? *cache : own;
+  // Each grid is read once however many entries name it.
+  auto grid = [&](const std::string& path, std::shared_ptr<const CTheme>& out) {
+    auto [at, added] = c.grids.try_emplace(path);
+    if (added && ReadableFile(path)) {
+      auto theme = std::make_shared<CTheme>();
+      if (theme->LoadGridFile(kGenericGrid, path) == 1) {
+        c.bytes += static_cast<std::uint64_t>(std::max(theme->rows, 0)) *
+                   static_cast<std::uint64_t>(std::max(theme->columns, 0)) * sizeof(float);
+        at->second = std::move(theme);
+      }
     }
-  }
-  return kAtmOk;
+    out = at->second;
+    return out != nullptr;
+  };
+  if (!grid(speedPath_, speed_)) return fail(kAtmSpeedGrid);
+  if (!grid(directionPath_, direction_)) return fail(kAtmDirectionGrid);
+  if (c.bytes > landscape::LandscapeMemoryBudget()) return fail(kAtmMemory);
+
+  auto [check, first] = c.checks.try_emplace({speedPath_, directionPath_}, kAtmOk);
+  if (first) check->second = CheckPair(run, *speed_, *direction_);
+  return check->second == kAtmOk ? kAtmOk : fail(check->second);
 }
 
 // ---- the file ----------------------------------------------------------------------------
@@ -142,15 +160,22 @@ void CAtmFile::Clear() {
 
 int CAtmFile::Read(const AtmRunContext& run, const std::string& path) {
   errorLine_ = 0;
+  errorGrids_.clear();
+  errorFile_ = path;
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   std::string text;
-  if (ec || size > kMaxAtmFileBytes || !platform::ReadWholeFile(path, text)) return kAtmOpen;
-  return ReadText(run, text, AtmFolderOf(path));
+  if (ec || !ReadableFile(path) || size > kMaxAtmFileBytes || !platform::ReadWholeFile(path, text)) return kAtmOpen;
+  const int code = ReadText(run, text, AtmFolderOf(path));
+  errorFile_ = path;
+  return code;
 }
 
 int CAtmFile::ReadText(const AtmRunContext& run, std::string_view text, const std::string& folder) {
   errorLine_ = 0;
+  errorFile_.clear();
+  errorGrids_.clear();
+  AtmGridCache cache;
   std::vector<std::string_view> lines;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
@@ -176,9 +201,16 @@ int CAtmFile::ReadText(const AtmRunContext& run, std::string_view text, const st
     std::string speed, direction;
     engines::AtmParseGridNames(lines[li], speed, direction);
     auto entry = std::make_unique<AtmEntry>();
-    const int code = entry->Load(run, ScanInt(f[0]), ScanInt(f[1]), ScanInt(f[2]), speed, direction, folder);
+    const int code =
+        entry->Load(run, ScanInt(f[0]), ScanInt(f[1]), ScanInt(f[2]), speed, direction, folder, &cache);
     if (code != kAtmOk) {
       errorLine_ = static_cast<int>(li + 1);
+      const bool speedOnly = code == kAtmSpeedGrid || code == kAtmSpeedNoData || code == kAtmSpeedInvalid;
+      const bool directionOnly =
+          code == kAtmDirectionGrid || code == kAtmDirectionNoData || code == kAtmDirectionInvalid;
+      errorGrids_ = speedOnly       ? entry->speedPath_
+                    : directionOnly ? entry->directionPath_
+                                    : entry->speedPath_ + " and " + entry->directionPath_;
       return code;
     }
     entries_.push_back(std::move(entry));
@@ -188,6 +220,14 @@ int CAtmFile::ReadText(const AtmRunContext& run, std::string_view text, const st
 }
 
 std::string CAtmFile::GetErrorText(int code) const {
+  std::string text = BaseErrorText(code);
+  if (code == kAtmOpen && !errorFile_.empty()) return text + " " + errorFile_;
+  if (code == kAtmOk || code == kAtmLineTooLong || errorLine_ <= 0) return text;
+  if (!errorGrids_.empty()) text += ": " + errorGrids_;
+  return text + platform::FormatC(" (line %d", errorLine_) + (errorFile_.empty() ? "" : " of " + errorFile_) + ")";
+}
+
+std::string CAtmFile::BaseErrorText(int code) const {
   switch (code) {
     case kAtmOk: return "ATM OK";
     case kAtmSpeedGrid: return "Error creating Wind Speed grid";
@@ -206,6 +246,7 @@ std::string CAtmFile::GetErrorText(int code) const {
     case kAtmNoDirectionFile: return "No Wind Direction file selected";
     case kAtmLineTooLong:
       return platform::FormatC("Line %d is longer than %d characters", errorLine_, static_cast<int>(kAtmMaxLine));
+    case kAtmMemory: return "The wind grids need more memory than can be spared";
     default: return "Unknown Error";
   }
 }
@@ -259,6 +300,7 @@ int CheckAtmRows(const std::vector<AtmRow>& rows, int units, const std::string& 
   out.Clear();
   out.SetUnits(units);
   badRow = -1;
+  AtmGridCache cache;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const AtmRow& r = rows[i];
     int code = kAtmOk;
@@ -269,7 +311,8 @@ int CheckAtmRows(const std::vector<AtmRow>& rows, int units, const std::string& 
     else if (r.direction.empty()) code = kAtmNoDirectionFile;
     if (code == kAtmOk) {
       auto e = std::make_unique<AtmEntry>();
-      code = e->Load(run, IntOfText(r.month), IntOfText(r.day), IntOfText(r.time), r.speed, r.direction, folder);
+      code = e->Load(run, IntOfText(r.month), IntOfText(r.day), IntOfText(r.time), r.speed, r.direction, folder,
+                     &cache);
       if (code == kAtmOk) out.AddEntry(std::move(e));
     }
     if (code != kAtmOk) {

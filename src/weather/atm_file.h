@@ -3,6 +3,7 @@
 // run, each in force from its moment until the next entry. Read, checked against the run,
 // sampled at a time and place, and written as the atmosphere editor writes them.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@ enum AtmError : int {
   kAtmNoSpeedFile = 13,
   kAtmNoDirectionFile = 14,
   kAtmLineTooLong = 15,
+  kAtmMemory = 16,
 };
 
 // Lines longer than this are refused (kAtmLineTooLong), naming the line.
@@ -56,6 +58,14 @@ std::string AtmFolderOf(const std::string& path);
 // A grid name as written in an ATM file, resolved against the file's folder.
 std::string AtmResolveGridName(const std::string& folder, const std::string& name);
 
+// The grids read for one file or one check of the editor's rows, by resolved path, so that
+// entries naming the same grids share them and each pair is checked once.
+struct AtmGridCache {
+  std::map<std::string, std::shared_ptr<const CTheme>> grids;  // null: the grid cannot be read
+  std::map<std::pair<std::string, std::string>, int> checks;    // the code of each pair
+  std::uint64_t bytes = 0;                                      // the cells of every grid held
+};
+
 class AtmEntry {
  public:
   AtmEntry();
@@ -65,8 +75,9 @@ class AtmEntry {
 
   // Stores the moment and loads and checks both grids (names relative to `folder`); 0 or a
   // code 1..8. On failure the entry holds no grid.
+  // Grids beyond the memory that can be spared are refused (kAtmMemory).
   int Load(const AtmRunContext& run, int month, int day, int hhmm, std::string speedFile,
-           std::string directionFile, const std::string& folder);
+           std::string directionFile, const std::string& folder, AtmGridCache* cache = nullptr);
 
   int16_t GetMonth() const { return month_; }
   int16_t GetDay() const { return day_; }
@@ -81,8 +92,11 @@ class AtmEntry {
 
  private:
   void Free();
-  std::unique_ptr<CTheme> speed_, direction_;
+  std::shared_ptr<const CTheme> speed_, direction_;
   std::string speedName_, directionName_;
+  std::string speedPath_, directionPath_;
+
+  friend class CAtmFile;
   int16_t month_ = -1, day_ = -1, time_ = -1;
 };
 
@@ -100,7 +114,7 @@ class CAtmFile {
   // The same over text already read (folder: where relative grid names resolve).
   int ReadText(const AtmRunContext& run, std::string_view text, const std::string& folder);
 
-  // The text of a code; a refused long line names the line.
+  // The text of a code; a refusal while reading a file names the line, the file and the grids.
   std::string GetErrorText(int code) const;
   int GetUnits() const { return units_; }
   void SetUnits(int units) { units_ = units; }
@@ -115,9 +129,11 @@ class CAtmFile {
   void GetWindAt(double minutes, double x, double y, double* speed, double* direction) const;
 
  private:
+  std::string BaseErrorText(int code) const;
   std::vector<std::unique_ptr<AtmEntry>> entries_;
   int units_ = 0;
   int errorLine_ = 0;  // 1-based line of the last refusal
+  std::string errorFile_, errorGrids_;
 };
 
 // One row of the atmosphere editor: the texts as typed.

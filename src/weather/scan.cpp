@@ -1,5 +1,6 @@
 #include "weather/scan.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -127,16 +128,18 @@ bool ReadDoubleAt(std::string_view text, std::size_t& pos, double& value) {
 
 bool LineReader::Next(std::string_view& line) {
   if (pos_ >= text_.size()) return false;
-  std::size_t end = text_.find('\n', pos_);
-  std::size_t lineEnd = end == std::string_view::npos ? text_.size() : end;
-  if (lineEnd - pos_ > max_) {
-    line = text_.substr(pos_, max_);
+  // The line end is looked for only as far as a piece reaches, so a text without line ends
+  // is read in one pass.
+  const std::string_view rest = text_.substr(pos_);
+  const std::size_t end = rest.substr(0, std::min(rest.size(), max_ + 1)).find('\n');
+  if (end == std::string_view::npos && rest.size() > max_) {
+    line = rest.substr(0, max_);
     pos_ += max_;
     return true;
   }
-  line = text_.substr(pos_, lineEnd - pos_);
+  line = rest.substr(0, end == std::string_view::npos ? rest.size() : end);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+  pos_ = end == std::string_view::npos ? text_.size() : pos_ + end + 1;
   return true;
 }
 

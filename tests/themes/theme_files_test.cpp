@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include <gdal_priv.h>
 
+#include "landscape/landscape.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
@@ -253,9 +256,43 @@ make('nogt.tif', gdal.GDT_Float32, [[1, 2]], gt=None)
              "', 1000000, 1000000, 1, gdal.GDT_Float32, ['SPARSE_OK=TRUE', 'BIGTIFF=YES', 'TILED=YES'])\n"
          "ds.SetGeoTransform((0, 1, 0, 0, 0, -1))\n",
          dir_);
-  CTheme huge;
-  EXPECT_EQ(huge.LoadGdalRaster(10, Path("huge.tif")), 0);
-  EXPECT_FALSE(huge.HasMemoryGrid());
+  {
+    platform::ScopedRecordingMessages messages;
+    CTheme huge;
+    EXPECT_EQ(huge.LoadGdalRaster(10, Path("huge.tif")), -2);
+    EXPECT_FALSE(huge.HasMemoryGrid());
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("1000000 x 1000000 cells need 3725.3 GB of memory"), std::string::npos)
+        << messages.Texts()[0];
+  }
+  // One that the machine could hold but cannot spare is refused from its header, with the
+  // figures, before any cell is read.
+  Python("from osgeo import gdal\n"
+         "ds = gdal.GetDriverByName('GTiff').Create('" + Path("sparse.tif") +
+             "', 30000, 30000, 1, gdal.GDT_Float32, ['SPARSE_OK=TRUE', 'TILED=YES'])\n"
+         "ds.SetGeoTransform((0, 1, 0, 0, 0, -1))\n",
+         dir_);
+  {
+    platform::ScopedRecordingMessages messages;
+    landscape::SetLandscapeMemoryBudget(std::uint64_t(2) << 30);
+    CTheme sparse;
+    const int read = sparse.LoadGdalRaster(10, Path("sparse.tif"));
+    landscape::SetLandscapeMemoryBudget(std::nullopt);
+    EXPECT_EQ(read, -2);
+    EXPECT_FALSE(sparse.HasMemoryGrid());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error reading " + Path("sparse.tif") +
+                                                         ": too many cells for this machine: 30000 x 30000 cells "
+                                                         "need 3.4 GB of memory, and 2.0 GB can be spared."});
+  }
+  // What is not a file of bytes never reaches a reader: a FIFO would block the open for ever.
+  ASSERT_EQ(::mkfifo(Path("pipe.tif").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(Path("pipe.asc").c_str(), 0600), 0);
+  std::filesystem::create_directory(Path("folder.asc"));
+  for (const std::string& p : {Path("pipe.tif"), Path("pipe.asc"), Path("folder.asc"), std::string("/dev/zero")}) {
+    CTheme t;
+    EXPECT_EQ(t.LoadGridFile(10, p), 0) << p;
+    EXPECT_EQ(t.LoadGdalRaster(10, p), 0) << p;
+  }
   CTheme noGeo;
   EXPECT_EQ(noGeo.LoadGdalRaster(10, Path("nogt.tif")), -1);
   CTheme missing;

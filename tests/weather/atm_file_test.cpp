@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "landscape/landscape.h"
 #include "platform/messages.h"
+#include "platform/numbers.h"
 #include "temp_dir.h"
 #include "themes/themes_test_support.h"
 
@@ -110,24 +112,30 @@ TEST_F(AtmFile, EachCheckRefusesWithItsText) {
     std::string entry;
     int code;
     const char* text;
+    std::string grids;  // named after the text, in winds/
   };
   const Case cases[] = {
-      {"7 15 1000 nothere.asc ten.asc", 1, "Error creating Wind Speed grid"},
-      {"7 15 1000 \"ten.asc\" \"d1.asc", 1, "Error creating Wind Speed grid"},  // three quotes: no names
-      {"7 15 1000 ten.asc nothere.asc", 2, "Error creating Wind Direction grid"},
-      {"7 15 1000 ten.asc narrow.asc", 3, "Speed and Direction grid dimension mismatch"},
-      {"7 15 1000 spd_nd.asc ten.asc", 5, "Wind Speed Grid contains NODATA value(s)"},
-      {"7 15 1000 ten.asc dir_neg.asc", 6, "Wind Direction Grid contains NODATA value(s)"},
-      {"7 15 1000 spd301.asc ten.asc", 7, "Wind Speed Grid contains invalid value(s)"},
-      {"7 15 1000 ten.asc dir361.asc", 8, "Wind Direction Grid contains invalid value(s)"},
-      {"7 15 1000 spd300.asc dir360.asc", 0, "ATM OK"},
-      {"7 15 1000 winds ten.asc", 1, "Error creating Wind Speed grid"},  // a folder is no grid
+      {"7 15 1000 nothere.asc ten.asc", 1, "Error creating Wind Speed grid", "nothere.asc"},
+      {"7 15 1000 \"ten.asc\" \"d1.asc", 1, "Error creating Wind Speed grid", ""},  // three quotes: no names
+      {"7 15 1000 ten.asc nothere.asc", 2, "Error creating Wind Direction grid", "nothere.asc"},
+      {"7 15 1000 ten.asc narrow.asc", 3, "Speed and Direction grid dimension mismatch", "ten.asc and #narrow.asc"},
+      {"7 15 1000 spd_nd.asc ten.asc", 5, "Wind Speed Grid contains NODATA value(s)", "spd_nd.asc"},
+      {"7 15 1000 ten.asc dir_neg.asc", 6, "Wind Direction Grid contains NODATA value(s)", "dir_neg.asc"},
+      {"7 15 1000 spd301.asc ten.asc", 7, "Wind Speed Grid contains invalid value(s)", "spd301.asc"},
+      {"7 15 1000 ten.asc dir361.asc", 8, "Wind Direction Grid contains invalid value(s)", "dir361.asc"},
+      {"7 15 1000 spd300.asc dir360.asc", 0, "ATM OK", ""},
+      {"7 15 1000 winds ten.asc", 1, "Error creating Wind Speed grid", "winds"},  // a folder is no grid
   };
   for (const Case& c : cases) {
     CAtmFile f;
-    const int code = f.Read(Run(), Atm("WINDS\nENGLISH\n" + c.entry + "\n"));
+    const std::string atm = Atm("WINDS\nENGLISH\n" + c.entry + "\n");
+    const int code = f.Read(Run(), atm);
     EXPECT_EQ(code, c.code) << c.entry;
-    EXPECT_EQ(f.GetErrorText(code), c.text) << c.entry;
+    // Refusals name the grids, the line and the file.
+    std::string grids = c.grids.empty() ? "" : Path("winds/" + c.grids);
+    if (const auto hash = grids.find('#'); hash != std::string::npos) grids.replace(hash, 1, Path("winds/"));
+    const std::string where = c.code ? (grids.empty() ? "" : ": " + grids) + " (line 3 of " + atm + ")" : "";
+    EXPECT_EQ(f.GetErrorText(code), c.text + where) << c.entry;
   }
   // Coverage: the grid (1000..1150) may fall short of the area by up to a third of the
   // distance resolution (10 m) on each side.
@@ -144,12 +152,12 @@ TEST_F(AtmFile, EachCheckRefusesWithItsText) {
     const int code = f.Read(r, Atm("WINDS\nENGLISH\n7 15 1000 ten.asc ten.asc\n"));
     EXPECT_EQ(code, c.code) << c.west << " " << c.east << " " << c.south << " " << c.north;
     if (code) {
-      EXPECT_EQ(f.GetErrorText(code), "Grids do not cover Analysis Area");
+      EXPECT_EQ(f.GetErrorText(code).rfind("Grids do not cover Analysis Area: ", 0), 0u);
     }
   }
   CAtmFile f;
   EXPECT_EQ(f.Read(Run(), Path("winds/none.atm")), 9);
-  EXPECT_EQ(f.GetErrorText(9), "Error opening ATM file");
+  EXPECT_EQ(f.GetErrorText(9), "Error opening ATM file " + Path("winds/none.atm"));
   EXPECT_EQ(f.GetErrorText(42), "Unknown Error");
 }
 
@@ -162,6 +170,39 @@ TEST_F(AtmFile, AFailingEntryEndsTheReadKeepingTheEntriesBefore) {
   EXPECT_EQ(f.GetUnits(), 0);  // "metric" written small is no units line
   f.Clear();
   EXPECT_TRUE(f.GetEntries().empty());
+}
+
+// 4,000 entries naming one 300 x 300 pair read the pair once and share it (each entry once
+// held its own copy: 2.9 GB); a pair beyond the memory that can be spared is refused.
+TEST_F(AtmFile, EntriesNamingTheSameGridsShareOneReadAndMemoryIsCounted) {
+  {
+    std::ofstream big(Path("winds/big.asc"), std::ios::binary);
+    big << "ncols 300\nnrows 300\nxllcorner 1000\nyllcorner 1000\ncellsize 5\nNODATA_value -9999\n";
+    for (int r = 0; r < 300; ++r) {
+      for (int c = 0; c < 300; ++c) big << (c ? " " : "") << (r + c) % 300;
+      big << "\n";
+    }
+  }
+  std::string body = "WINDS\nENGLISH\n";
+  for (int i = 0; i < 4000; ++i)
+    body += platform::FormatC("7 %d %02d00 big.asc big.asc\n", 15 + i / 24 % 10, i % 24);
+  const std::string atm = Atm(body, "many.atm");
+  CAtmFile f;
+  ASSERT_EQ(f.Read(Run(), atm), kAtmOk) << f.GetErrorText(f.Read(Run(), atm));
+  const auto entries = f.GetEntries();
+  ASSERT_EQ(entries.size(), 4000u);
+  for (const AtmEntry* e : entries) {
+    EXPECT_EQ(e->Speed(), entries[0]->Speed());
+    EXPECT_EQ(e->Direction(), entries[0]->Speed());
+  }
+  EXPECT_EQ(entries[0]->Speed()->rows, 300);
+
+  landscape::SetLandscapeMemoryBudget(300 * 300 * 4);  // room for one grid, not two
+  CAtmFile small;
+  const int code = small.Read(Run(), Atm("WINDS\nENGLISH\n7 15 1000 big.asc ten.asc\n7 15 1100 big.asc big.asc\n"));
+  landscape::SetLandscapeMemoryBudget(std::nullopt);
+  EXPECT_EQ(code, kAtmMemory);
+  EXPECT_NE(small.GetErrorText(code).find("need more memory than can be spared"), std::string::npos);
 }
 
 TEST_F(AtmFile, AnOverlongLineIsRefusedNamingTheLine) {

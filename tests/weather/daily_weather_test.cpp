@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
+#include "weather/scan.h"
 #include "weather/wx_stream.h"
 
 using platform::OleDateTime;
@@ -182,4 +183,28 @@ TEST(DailyWeatherRules, WindIsTheLastRecordInFileOrderAtOrBeforeTheHour) {
   EXPECT_FALSE(HourlyPrecip(days, OleDateTime(2011, 8, 2, 12, 0, 0), &rain));
   EXPECT_EQ(rain, 0.0);
   EXPECT_TRUE(HourlyTempRH(days, OleDateTime(2011, 8, 1, 12, 0, 0), &t, &rh));
+}
+
+// The line reader behind .wtr, .wnd, .fms and station files: lines longer than the formats'
+// limit come out in pieces, and a text without any line end is read in one pass (a 50 MB
+// stream of one line once took minutes).
+TEST(DailyWeatherRules, LongLinesComeOutInPiecesInOnePass) {
+  auto pieces = [](std::string_view text, std::size_t max) {
+    std::vector<std::string> out;
+    weather::LineReader lines(text, max);
+    for (std::string_view line; lines.Next(line);) out.emplace_back(line);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(pieces("ab\r\ncd\n\nlast", 4), (V{"ab", "cd", "", "last"}));
+  EXPECT_EQ(pieces("abcd\nabcde\n", 4), (V{"abcd", "abcd", "e"}));
+  EXPECT_EQ(pieces("abcdefghij", 4), (V{"abcd", "efgh", "ij"}));
+
+  const std::string stream(50u << 20, '7');
+  const auto all = pieces(stream, 256);
+  EXPECT_EQ(all.size(), ((50u << 20) + 255) / 256);
+  std::vector<WtrDay> days;
+  bool metric = false;
+  EXPECT_FALSE(ReadWtrDays(stream, 2011, days, metric));
+  EXPECT_TRUE(days.empty());
 }

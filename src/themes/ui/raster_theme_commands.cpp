@@ -54,7 +54,8 @@ std::vector<CTheme*> AuxiliaryGridThemes(const CPVN4Doc& doc) {
 }
 
 bool AddGridThemeFromFile(CPVN4Doc& doc, const std::string& path) {
-  if (!std::ifstream(path, std::ios::binary)) {
+  // Opening a FIFO to test it would block; a folder or a device is no grid either.
+  if (!platform::IsRegularFile(path) || !std::ifstream(path, std::ios::binary)) {
     platform::Tell(platform::FormatC("Error opening %s", path.c_str()));
     return false;
   }
@@ -64,6 +65,7 @@ bool AddGridThemeFromFile(CPVN4Doc& doc, const std::string& path) {
     if (theme->LoadGridFile(kGenericGridLayerType, path) != 1) return false;
   } else {
     const int read = theme->LoadGdalRaster(kGenericGridLayerType, path);
+    if (read == -2) return false;  // refused with its reason
     if (read == -1) {
       platform::Tell(platform::FormatC("Error reading %s: the raster has no map coordinates.", path.c_str()));
       return false;
