@@ -73,6 +73,9 @@ std::string CheckMemory(const std::string& path, int columns, int rows, int band
                            Gigabytes(need) + " of memory, and " + Gigabytes(budget) + " can be spared.");
 }
 
+// Map coordinates and extents beyond this (in metres, feet or degrees) are no map's.
+constexpr double kFarthestCoordinate = 1e10;
+
 // The header of an LCP file against the file's size, before GDAL or any allocation.
 std::string CheckLcpHeader(const std::string& path, std::uint64_t size, const OpenOptions& options) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -96,11 +99,34 @@ std::string CheckLcpHeader(const std::string& path, std::uint64_t size, const Op
   if (h.columns <= 0 || h.rows <= 0)
     return Refusal(path, platform::FormatC("it is not a landscape file: its header gives %d columns and %d rows.",
                                            h.columns, h.rows));
+  // Sizes and places no map can have would pass for a landscape until an analysis area of no
+  // cells is made of them.
+  if (!(h.cellWidth > 0) || !(h.cellHeight > 0) || !std::isfinite(h.cellWidth) || !std::isfinite(h.cellHeight))
+    return Refusal(path, platform::FormatC("its header gives cells of %g by %g map units; a cell size must be a "
+                                           "positive finite number.",
+                                           h.cellWidth, h.cellHeight));
+  const struct {
+    const char* name;
+    double value;
+  } bounds[] = {{"west", h.west},           {"east", h.east},           {"south", h.south},
+                {"north", h.north},         {"west edge", h.westEdge}, {"east edge", h.eastEdge},
+                {"south edge", h.southEdge}, {"north edge", h.northEdge}};
+  for (const auto& b : bounds)
+    if (!std::isfinite(b.value) || std::fabs(b.value) > kFarthestCoordinate)
+      return Refusal(path, platform::FormatC("its header gives %g as the %s bound, which no map has.", b.value, b.name));
+  if (h.columns * h.cellWidth > kFarthestCoordinate || h.rows * h.cellHeight > kFarthestCoordinate)
+    return Refusal(path, platform::FormatC("its header gives %d x %d cells of %g by %g map units, wider than any map.",
+                                           h.columns, h.rows, h.cellWidth, h.cellHeight));
   const std::int64_t cells = h.CellBytes();
   const std::uint64_t held = size - static_cast<std::uint64_t>(kLcpHeaderSize);
   if (cells < 0 || static_cast<std::uint64_t>(cells) > held)
     return Refusal(path, platform::FormatC("the file is truncated: its header describes %d x %d cells of %d "
                                            "layers (%lld bytes), but only %llu bytes of cells follow it.",
+                                           h.columns, h.rows, h.BandCount(), static_cast<long long>(cells),
+                                           static_cast<unsigned long long>(held)));
+  if (static_cast<std::uint64_t>(cells) < held)
+    return Refusal(path, platform::FormatC("the file does not match its header: the header describes %d x %d cells "
+                                           "of %d layers (%lld bytes), but %llu bytes of cells follow it.",
                                            h.columns, h.rows, h.BandCount(), static_cast<long long>(cells),
                                            static_cast<unsigned long long>(held)));
   return options.keepCellsInMemory ? CheckMemory(path, h.columns, h.rows, h.BandCount()) : "";

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "landscape/convert.h"
@@ -11,6 +13,7 @@
 #include "landscape/reader.h"
 #include "landscape/geotiff.h"
 #include "oracle.h"
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
 #include "themes/theme.h"
@@ -208,6 +211,60 @@ TEST(OpenLandscape, RefusalsAndRouting) {
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Cannot open " + dir / "nodot" + ": the file does not exist."});
   }
+}
+
+// Headers that lie: cell sizes and bounds no map can have, and cell counts that the file's
+// size contradicts, each refused with what is wrong (an area of no cells was made of some).
+TEST(OpenLandscape, LyingLcpHeadersAreRefusedSayingWhatIsWrong) {
+  ScratchDir dir;
+  platform::ScopedRecordingMessages messages;
+  const std::string good = WriteGdalLcp(dir, "good.lcp", 5, false, false, 4);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(good, bytes));
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  // Offsets in the header: columns 4164, rows 4168, east 4172, west 4180, north 4188,
+  // south 4196, cell width 4208, cell height 4216, the west edge 12.
+  const struct {
+    const char* name;
+    int at;
+    double value;    // written as a double, or as an int32 for columns and rows
+    std::string cut;  // bytes appended (cells beyond the header's) or "" for none
+    const char* why;
+  } cases[] = {
+      {"cell width 0", 4208, 0, "", "its header gives cells of 0 by 30 map units; a cell size must be a positive"},
+      {"cell height NaN", 4216, nan, "", "its header gives cells of 30 by nan map units"},
+      {"cell width -30", 4208, -30, "", "its header gives cells of -30 by 30 map units"},
+      {"cell width 1e308", 4208, 1e308, "", "its header gives 23 x 17 cells of 1e+308 by 30 map units, wider than any map"},
+      {"cell height inf", 4216, inf, "", "its header gives cells of 30 by inf map units"},
+      {"west inf", 4180, inf, "", "its header gives inf as the west bound, which no map has"},
+      {"north -inf", 4188, -inf, "", "its header gives -inf as the north bound"},
+      {"east NaN", 4172, nan, "", "its header gives nan as the east bound"},
+      {"south 1e308", 4196, 1e308, "", "its header gives 1e+308 as the south bound"},
+      {"west edge NaN", 12, nan, "", "its header gives nan as the west edge bound"},
+      {"fewer cells than held", 4164, 10, "", "the file does not match its header: the header describes 10 x 17 cells"},
+      {"cells appended", 0, 0, std::string(2 * 5 * 23, '\0'), "the file does not match its header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.Clear();
+    std::string lying = bytes + c.cut;
+    if (c.at == 4164 || c.at == 4168) {
+      const std::int32_t v = static_cast<std::int32_t>(c.value);
+      std::memcpy(lying.data() + c.at, &v, 4);
+    } else if (c.at) {
+      std::memcpy(lying.data() + c.at, &c.value, 8);
+    }
+    const std::string path = dir / "lying.lcp";
+    ASSERT_TRUE(platform::WriteFileAtomically(path, lying));
+    auto o = Open(path);
+    EXPECT_EQ(o->rc, -1);
+    EXPECT_FALSE(o->state.loaded);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("Cannot open " + path + ": " + c.why, 0), 0u) << messages.Texts()[0];
+  }
+  messages.Clear();
+  ASSERT_EQ(Open(good)->rc, 1);
+  EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST(WriteLandscape, LcpReadsBackInGdalAndRoundTripsByteForByte) {
