@@ -344,7 +344,7 @@ void CMinTravelTime::CancelMTT() {
   ideal_->CancelPyrvane();
 }
 
-float* CMinTravelTime::GetPyrvaneOutputLayer(int index) { return pyrvane_->GetOutputLayer(index); }
+float* CMinTravelTime::GetPyrvaneOutputLayer(int index) { return pyrvane_.load()->GetOutputLayer(index); }
 
 void CMinTravelTime::ClearOutputs() {
   arrival_.clear();
@@ -380,7 +380,7 @@ bool CMinTravelTime::Barriers(std::vector<char>& mask) {
     Fail(kMttBarrierFile, error);
     return false;
   }
-  const CPyrvane& p = *pyrvane_;
+  const CPyrvane& p = *pyrvane_.load();
   mtt::MarkShapes(shapes, {p.GetNumRows(), p.GetNumCols(), p.GetWest(), p.GetNorth(), p.GetCellSize()},
                   in_.fillBarriers == 1, mask);
   return true;
@@ -391,7 +391,7 @@ int CMinTravelTime::LaunchMTT() {
   ClearOutputs();
   int rc = [&] {
     if (!inputsLoaded_) return Fail(kMttNoInputs);
-    CPyrvane& p = *pyrvane_;
+    CPyrvane& p = *pyrvane_.load();
     if (p.GetNumRows() <= 0 || p.GetNumCols() <= 0) return Fail(kMttNoLandscape);
     p.ResampleLandscape(in_.resolution);
     if (const int fb = RunFireBehavior(p); fb != 1) return fb;
@@ -426,7 +426,7 @@ int CMinTravelTime::SetIgnitionPoint(double x, double y) {
   ignitionY_ = y;
   hasIgnitionPoint_ = true;
   if (in_.barrierFile.empty() || in_.fillBarriers != 1) return 1;
-  const CPyrvane& p = *pyrvane_;
+  const CPyrvane& p = *pyrvane_.load();
   const double cx = (x - p.GetWest()) / p.GetCellSize(), cy = (p.GetNorth() - y) / p.GetCellSize();
   if (!(cx >= 0 && cy >= 0 && cx < p.GetNumCols() && cy < p.GetNumRows())) return 1;
   const std::vector<char>* mask = CachedBarriers();
@@ -435,7 +435,7 @@ int CMinTravelTime::SetIgnitionPoint(double x, double y) {
 }
 
 const std::vector<char>* CMinTravelTime::CachedBarriers() {
-  const CPyrvane& p = *pyrvane_;
+  const CPyrvane& p = *pyrvane_.load();
   const std::string key = in_.barrierFile + '\n' + std::to_string(in_.fillBarriers) + ' ' +
                           std::to_string(p.GetNumRows()) + ' ' + std::to_string(p.GetNumCols()) + ' ' +
                           platform::FormatC("%.17g %.17g %.17g", p.GetWest(), p.GetNorth(), p.GetCellSize());
@@ -447,7 +447,7 @@ const std::vector<char>* CMinTravelTime::CachedBarriers() {
 }
 
 std::string CMinTravelTime::QuickKey() const {
-  CPyrvane& p = *pyrvane_;
+  CPyrvane& p = *pyrvane_.load();
   return platform::FormatC("%p %p %p %d %d %.17g %.17g %.17g %d %d %d %.17g %d ", static_cast<void*>(&p),
                            static_cast<void*>(p.GetOutputLayer(engines::kOutEllipseB)),
                            static_cast<void*>(p.GetOutputLayer(engines::kOutMaxSpreadDir)), p.GetNumRows(),
@@ -460,7 +460,7 @@ std::shared_ptr<const QuickFireModel> CMinTravelTime::GetQuickFireModel() {
   const std::string key = QuickKey();
   if (quickModel_ && quickModel_->key == key) return quickModel_;
   quickModel_.reset();
-  CPyrvane& p = *pyrvane_;
+  CPyrvane& p = *pyrvane_.load();
   mtt::SpreadGrids grids;
   std::vector<float> slopeTan, upslope;
   if (!GridsOf(p, grids, slopeTan, upslope)) return nullptr;
@@ -505,7 +505,7 @@ int CMinTravelTime::LaunchMTTQuick() {
   progress_.store(0.0);
   ClearOutputs();
   int rc = [&] {
-    CPyrvane& p = *pyrvane_;
+    CPyrvane& p = *pyrvane_.load();
     if (!p.GetOutputLayer(engines::kOutEllipseB) || !p.GetOutputLayer(engines::kOutEllipseC) ||
         !p.GetOutputLayer(engines::kOutMaxSpreadDir))
       return Fail(kMttFireBehavior, "The fire-behaviour grids have not been computed.");
@@ -535,14 +535,14 @@ int CMinTravelTime::LaunchMTTQuick() {
 }
 
 int CMinTravelTime::Search(const std::vector<int>& ignitions, const std::vector<char>& barriers, bool paths) {
-  const CPyrvane& p = *pyrvane_;
+  const CPyrvane& p = *pyrvane_.load();
   rows_ = p.GetNumRows();
   cols_ = p.GetNumCols();
   cell_ = p.GetCellSize();
   west_ = p.GetWest();
   north_ = p.GetNorth();
   mtt::SpreadField field;
-  if (!FieldOf(*pyrvane_, field)) return Fail(kMttFireBehavior, "The fire-behaviour grids are missing.");
+  if (!FieldOf(*pyrvane_.load(), field)) return Fail(kMttFireBehavior, "The fire-behaviour grids are missing.");
 
   mtt::SearchSettings s;
   s.maxTime = in_.simTime;
@@ -556,12 +556,12 @@ int CMinTravelTime::Search(const std::vector<int>& ignitions, const std::vector<
   if (s.ignitions.empty()) return Fail(kMttNoIgnition);
 
   seedUsed_ = seed_ >= 0 ? seed_ : static_cast<int>(std::random_device{}() & 0x7fffffff);
-  s.spots = SpotReach(*pyrvane_, in_.spotProbability, in_.spotDelay);
+  s.spots = SpotReach(*pyrvane_.load(), in_.spotProbability, in_.spotDelay);
   s.spots.seed = static_cast<std::uint64_t>(seedUsed_);
 
   mtt::SearchResult r = mtt::RunSearch(field, s);
   if (r.cancelled) return Fail(kMttCancelled);
-  KeepFire(field, pyrvane_->GetOutputLayer(engines::kOutIntensity), r, s.ignitions, paths);
+  KeepFire(field, pyrvane_.load()->GetOutputLayer(engines::kOutIntensity), r, s.ignitions, paths);
   return 1;
 }
 

@@ -80,7 +80,7 @@ class CMinTravelTime {
   void CancelMTT();
 
   // The inner engine: its own, or the one SetPyrvane lent (never freed here).
-  CPyrvane* GetPyrvane() const { return pyrvane_; }
+  CPyrvane* GetPyrvane() const { return pyrvane_.load(); }
   float* GetPyrvaneOutputLayer(int index);
 
   // The node grid of the latest launch (for a treatment run: from the analysis area's
@@ -176,7 +176,8 @@ class CMinTravelTime {
   void OutlineQuickFire();
 
   std::unique_ptr<CPyrvane> own_;
-  CPyrvane* pyrvane_ = nullptr;
+  // Read by a run's monitor while the worker may set it (a treatment run takes its own).
+  std::atomic<CPyrvane*> pyrvane_{nullptr};
   engines::mtt::MttInputs in_;
   bool inputsLoaded_ = false;
   engines::mtt::TomInputs tom_;

@@ -12,6 +12,7 @@ void ComputeBandStatistics(GDALRasterBand* band) {
   double lo, hi;
   int buckets = 0;
   GUIntBig* histogram = nullptr;
-  if (band->GetDefaultHistogram(&lo, &hi, &buckets, &histogram, TRUE, nullptr, nullptr) == CE_None)
-    VSIFree(histogram);
+  band->GetDefaultHistogram(&lo, &hi, &buckets, &histogram, TRUE, nullptr, nullptr);
+  // Whatever it returns: a histogram given with a warning is ours to free as well.
+  VSIFree(histogram);
 }

@@ -376,6 +376,9 @@ bool CZipArchive::AddNewFileEx(CZipNewEntryRequest& info) {
     const std::uint32_t type = (attr >> 16) & 0170000;
     if (type != 0100000 && type != 0040000) return false;
     if (!ZipGetFileModTime(path, mtime)) mtime = std::time(nullptr);
+  } else if (!name.empty() && (name.back() == '/' || name.back() == '\\')) {
+    // A folder entry made in memory: unpacked with a file's mode it could not be entered.
+    attr = zipsys::kNewFolderAttr;
   }
   CZipFileHeader header;
   header.SetFileName(name);

@@ -14,6 +14,7 @@ enum : int { dos = 0, amiga = 1, vms = 2, unix_ = 3, vmcms = 4, atari = 5, os2 =
 constexpr int kPlatform = unix_;
 constexpr std::uint32_t kDefaultFileAttr = 0x81A40020;    // 0100644 and the archive bit
 constexpr std::uint32_t kDefaultFolderAttr = 0x41FF0010;  // 040777 and the folder bit
+constexpr std::uint32_t kNewFolderAttr = 0x41ED0010;      // 040755 and the folder bit
 }  // namespace zipsys
 
 bool ZipIsSystemSupported(int code);

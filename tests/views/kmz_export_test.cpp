@@ -1,6 +1,8 @@
 // KMZ export, judged by tools that share nothing with it: python's zipfile, xmllint,
 // gdalwarp/gdalinfo and ogrinfo (tests/views/kmz_oracle.py), on the sample landscape.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -190,6 +192,22 @@ TEST_F(KmzTest, LandscapeKmzMatchesTheWarpingToolAndOnlyFuelModelIsShown) {
   ASSERT_NE(fuel, std::string::npos);
   EXPECT_EQ(kml.substr(fuel).find("<visibility>1</visibility>"), kml.substr(fuel).find("<visibility>"));
   EXPECT_NE(kml.find("<name>sample.lcp - Entire Landscape (Default)</name>"), std::string::npos);
+
+  // The pictures' folder is stored as a folder that anyone may enter, so the pictures unpacked
+  // by one user are read by another.
+  EXPECT_EQ(RunCommand(std::string(PV_PYTHON) + " -c \"import sys,zipfile\n"
+                       "i=zipfile.ZipFile(sys.argv[1]).getinfo('Images/')\n"
+                       "print(oct(i.external_attr >> 16), i.external_attr & 0x10)\" " + kmz),
+            "0o40755 16\n");
+  RunCommand("umask 022 && unzip -q " + kmz + " -d " + Path("unpacked"));
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("unpacked/Images").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  if (::geteuid() == 0 && std::system("command -v setpriv >/dev/null") == 0) {
+    ::chmod(dir_.c_str(), 0755);
+    RunCommand("setpriv --reuid=65534 --regid=65534 --clear-groups cat " + Path("unpacked/Images/") +
+               views::SafeEntryStem(doc.GetThemeByLayerType(3)->name) + ".png > /dev/null");
+  }
 }
 
 TEST_F(KmzTest, RunKmzEscapesNamesAndKeepsEntriesSafeAndUnique) {
