@@ -180,6 +180,22 @@ class ProjectFileTest : public ProjectTest {
     return doc;
   }
 
+  // The landscape, a second area and a run with a log: enough for a pair whose text and
+  // archive can disagree, and quick to save many times.
+  CPVN4Doc& BuildSmallProject() {
+    doc_ = std::make_unique<CPVN4Doc>();
+    CPVN4Doc& doc = *doc_;
+    EXPECT_EQ(doc.OpenLandscape(SamplePath("sample.lcp")), 1);
+    const CHeaderData& h = doc.landscape.header;
+    CPyrvane2WorkArea* area = doc.CreateWorkArea(h.north - 900, h.east - 900, h.south + 900, h.west + 900, "Upper slope");
+    EXPECT_NE(area, nullptr);
+    CRun* run = area->AddRun(std::make_unique<CRun>());
+    run->name = "Afternoon run";
+    run->runLogs.push_back({"Run Log", "Pyrvane run log\r\nline two\r\n"});
+    doc.currentArea = area;
+    return doc;
+  }
+
   platform::ScopedRecordingMessages messages_;
 };
 

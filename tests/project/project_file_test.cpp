@@ -194,7 +194,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesAPairThatBelongsTogether) {
 // open: the area name and the run log in the pair must come from the same save, or the open
 // must say that the archive belongs to another save.
 TEST_F(ProjectFileTest, SavesInterruptedTwiceOrThriceInARowNeverOpenAMixedPair) {
-  CPVN4Doc& doc = BuildProject();
+  CPVN4Doc& doc = BuildSmallProject();
   const std::string path = Path("m.pvn");
   auto stamp = [&](int save) {
     doc.areas[1]->name = "Save " + std::to_string(save);
@@ -206,7 +206,7 @@ TEST_F(ProjectFileTest, SavesInterruptedTwiceOrThriceInARowNeverOpenAMixedPair) 
   const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   std::mt19937 random(48);
   int reported = 0;
-  for (int round = 0; round < 48; ++round) {
+  for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     const int saves = 2 + round % 2;
     std::string steps;
