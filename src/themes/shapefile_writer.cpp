@@ -54,6 +54,14 @@ const char* const kParts[] = {".shp", ".shx", ".dbf"};
 
 }  // namespace
 
+bool ShapefilePartsAreFiles(const std::string& path) {
+  for (const char* ext : {".shp", ".SHP", ".shx", ".SHX", ".dbf", ".DBF"}) {
+    const std::string part = platform::ReplaceExtension(path, ext);
+    if (platform::FileExists(part) && !platform::IsRegularFile(part)) return false;
+  }
+  return true;
+}
+
 bool IsNullProjection(const std::string& p) { return p.empty() || p == "(null)" || p == "[\"null\"]"; }
 
 ShapefileWriter::ShapefileWriter(std::string path, int shapeType) : path_(std::move(path)), type_(shapeType) {}

@@ -53,5 +53,9 @@ struct ShpObjectDestroyer {
   void operator()(SHPObject* o) const { SHPDestroyObject(o); }
 };
 
+// False when a file of the shapefile (".shp", ".shx", ".dbf", either case) is a folder, FIFO or
+// device: the library would block on a FIFO's open. Missing files are left to the library.
+bool ShapefilePartsAreFiles(const std::string& path);
+
 // True for a projection text that says there is none: "", "(null)" or ["null"].
 bool IsNullProjection(const std::string& projection);

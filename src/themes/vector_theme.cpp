@@ -153,7 +153,7 @@ int CVectorTheme::ReadShapefile(const std::string& path, const std::string& proj
   SASetupDefaultHooks(&hooks);
   hooks.Error = [](const char*) {};  // the failure is told below, naming the file
   // A FIFO would block the open.
-  std::unique_ptr<SHPInfo, ShpCloser> shp(platform::IsRegularFile(path) ? SHPOpenLL(path.c_str(), "rb", &hooks)
+  std::unique_ptr<SHPInfo, ShpCloser> shp(ShapefilePartsAreFiles(path) ? SHPOpenLL(path.c_str(), "rb", &hooks)
                                                                         : nullptr);
   if (!shp) {
     platform::Tell(platform::FormatC("Unable to open shapefile %s", path.c_str()));

@@ -64,7 +64,7 @@ bool CWindVectorTheme::LoadShapefile(const std::string& path, double cw, double 
   SAHooks hooks;
   SASetupDefaultHooks(&hooks);
   hooks.Error = [](const char*) {};  // the caller names the file that would not open
-  std::unique_ptr<SHPInfo, ShpCloser> shp(platform::IsRegularFile(path) ? SHPOpenLL(path.c_str(), "rb", &hooks)
+  std::unique_ptr<SHPInfo, ShpCloser> shp(ShapefilePartsAreFiles(path) ? SHPOpenLL(path.c_str(), "rb", &hooks)
                                                                         : nullptr);
   if (!shp) {
     error_ = "Error: Could not open shapefile:\n" + path;
