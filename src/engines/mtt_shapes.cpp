@@ -82,6 +82,7 @@ bool Clip(double& x0, double& y0, double& x1, double& y1, double w, double h) {
 // Every cell the segment (in cell units, y down) touches.
 template <class Mark>
 void Cover(double x0, double y0, double x1, double y1, const NodeGrid& g, Mark mark) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
   if (!Clip(x0, y0, x1, y1, g.cols, g.rows)) return;
   auto cellOf = [](double v, int n) { return std::clamp(static_cast<int>(std::floor(v)), 0, n - 1); };
   int cx = cellOf(x0, g.cols), cy = cellOf(y0, g.rows);
@@ -149,7 +150,18 @@ bool ReadShapes(const std::string& path, std::vector<Shape>& shapes, std::string
         return false;
       }
       if (!f) break;
+      const std::size_t before = shapes.size();
       Collect(f->GetGeometryRef(), shapes);
+      // A coordinate that is no number cannot be placed on the landscape.
+      for (std::size_t i = before; i < shapes.size(); ++i)
+        for (const auto& ring : shapes[i].rings)
+          for (auto [x, y] : ring)
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+              error = "Cannot read the shape file " + path + ": record " + std::to_string(f->GetFID() + 1) +
+                      " has a coordinate that is not a number.";
+              shapes.clear();
+              return false;
+            }
     }
   }
   return true;
@@ -193,8 +205,11 @@ void MarkShapes(const std::vector<Shape>& shapes, const NodeGrid& g, bool fill, 
         }
       std::sort(xs.begin(), xs.end());
       for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-        const int c0 = std::max(0, static_cast<int>(std::ceil(xs[k] - 0.5)));
-        const int c1 = std::min(g.cols - 1, static_cast<int>(std::floor(xs[k + 1] - 0.5)));
+        // Crossings far outside the grid are clamped before they become cell numbers.
+        const double lo = std::clamp(std::ceil(xs[k] - 0.5), -1.0, double(g.cols));
+        const double hi = std::clamp(std::floor(xs[k + 1] - 0.5), -1.0, double(g.cols));
+        if (!(lo <= hi)) continue;
+        const int c0 = std::max(0, static_cast<int>(lo)), c1 = std::min(g.cols - 1, static_cast<int>(hi));
         for (int c = c0; c <= c1; ++c) mark(c, r);
       }
     }

@@ -148,7 +148,7 @@ CHeaderData GeneratedHeader(const GenerationSettings& s) {
   h.cellWidth = h.cellHeight = c;
   h.gridUnits = s.gridUnits;
   // The first edge group holds the corner less its whole thousands.
-  auto reduced = [](double v) { return v - 1000.0 * static_cast<double>(static_cast<long long>(std::trunc(v)) / 1000); };
+  auto reduced = [](double v) { return std::fmod(v, 1000.0); };
   h.westEdge = reduced(x);
   h.eastEdge = h.westEdge + s.columns * c;
   h.southEdge = reduced(y);

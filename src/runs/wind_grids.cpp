@@ -259,7 +259,10 @@ int LoadWindGrids(const std::string& tifPath, const std::string& xmlPath, WindGr
       const std::size_t o = static_cast<std::size_t>(r) * cols;
       for (int c = 0; c < cols; ++c) {
         if (b % 2 == 1) s.speed[k][o + c] = static_cast<float>(row[c] / kPerMph[speedUnit[k]]);
-        else s.direction[k][o + c] = static_cast<std::int16_t>(row[c]);
+        else if (std::isfinite(row[c]) && std::abs(row[c]) <= 32767.0f) s.direction[k][o + c] = static_cast<std::int16_t>(row[c]);
+        else
+          return fail(-1, platform::FormatC("band %d of %s holds the direction %g at row %d, column %d, which is no angle",
+                                            b, tifPath.c_str(), double(row[c]), r + 1, c + 1));
       }
     }
   }
