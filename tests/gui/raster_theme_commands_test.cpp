@@ -562,20 +562,17 @@ TEST_F(RasterThemes, CreateRasterThemeBurnsAPolygonFieldAsGdalRasterizeDoesAndRe
   ASSERT_EQ(doc_->vectorThemes.size(), 1u);
   CVectorTheme* lakes = doc_->vectorThemes[0].get();
 
-  // A line theme is refused before any dialog.
+  // A line theme's menu offers no Create Raster Theme; the polygon theme's does.
   const CPyrvane2WorkArea& a = *doc_->DefaultArea();
   auto line = std::make_unique<CVectorTheme>();
   line->CreateFromLineList("roads", a.east, a.west, a.south, a.north, {{a.west, a.south, a.east, a.north}});
   CVectorTheme* roads = line.get();
   doc_->AddVectorTheme(std::move(line));
   doc_->NotifyChanged();
-  messages_->Clear();
-  TreeCommand(FindItem([&](const views::ui::CTreeItem& d) { return d.vector == roads; }), t::kCmdCreateRasterTheme);
-  ASSERT_EQ(messages_->Texts().size(), 1u);
-  EXPECT_EQ(messages_->Texts()[0],
-            "Can not create raster theme.\nVector theme must be a polygon theme and can not be Pyrvane/Embrith burn "
-            "perimeters");
-  EXPECT_TRUE(dialogs_->Requests().size() == 1u);  // only the shapefile's open dialog
+  EXPECT_FALSE(tree_->IsEntryEnabled(t::kCmdCreateRasterTheme,
+                                     FindItem([&](const views::ui::CTreeItem& d) { return d.vector == roads; })));
+  EXPECT_TRUE(tree_->IsEntryEnabled(t::kCmdCreateRasterTheme,
+                                    FindItem([&](const views::ui::CTreeItem& d) { return d.vector == lakes; })));
 
   const std::size_t grids = doc_->gridThemes.size();
   dialogs_->AnswerSaveFile(Path("lakes_raster"));
