@@ -209,6 +209,12 @@ TEST_F(ProjectFileWindow, AReopenedProjectLooksAsItWasSaved) {
     if (open) {
       ASSERT_TRUE(frame->DocManager()->CloseDocument(frame->DocManager()->GetCurrentDocument()));
       widgets::FlushEvents();
+    } else {
+      // The README's picture of a reopened project (copied from the build's screenshots folder).
+      fs::create_directories(fs::path(PV_BINARY_DIR) / "screenshots");
+      const wxImage shot = widgets::CaptureWindow(frame);
+      ASSERT_TRUE(shot.IsOk());
+      EXPECT_TRUE(shot.SaveFile(std::string(PV_BINARY_DIR) + "/screenshots/reopened-project.png", wxBITMAP_TYPE_PNG));
     }
   }
 }
