@@ -22,6 +22,7 @@
 #include "widgets/table_grid_window.h"
 #include "views/ui/map_view.h"
 #include "views/view_commands.h"
+#include "legend_sight.h"
 #include "window_manager.h"
 
 namespace {
@@ -193,7 +194,7 @@ TEST_F(LegendWindow, EachOfTwoProjectsLegendFollowsItsOwnMap) {
   EXPECT_NE(legendA->GetScreenPosition(), legendB->GetScreenPosition());
   // The first window shows every class: its rows fit without scrolling.
   for (CLegendDialog* legend : {legendA, legendB})
-    EXPECT_GE(legend->Rows()->GetClientSize().y, legend->Rows()->GetVirtualSize().y);
+    EXPECT_TRUE(legend_test::EveryClassInSight(*legend)) << legend_test::RowsText(*legend);
 
   // B shows elevation; A keeps its fuel model.
   CTheme* elevationB = b->GetThemeByLayerType(0);
@@ -205,7 +206,7 @@ TEST_F(LegendWindow, EachOfTwoProjectsLegendFollowsItsOwnMap) {
   EXPECT_NE(legendA->Content().themeName, elevationB->name);
   // Elevation has more classes than the fuel model B opened with: the window grew to them.
   EXPECT_GT(legendB->Content().classes.size(), legendA->Content().classes.size());
-  EXPECT_GE(legendB->Rows()->GetClientSize().y, legendB->Rows()->GetVirtualSize().y);
+  EXPECT_TRUE(legend_test::EveryClassInSight(*legendB)) << legend_test::RowsText(*legendB);
 
   // A new analysis area drawn on A's map shows the fuel model: so does A's legend.
   views::ui::CMapView* mapA = views::ui::FindMapView(a);

@@ -29,6 +29,7 @@
 #include "runs/ui/run_commands_ui.h"
 #include "runs/ui/run_sheet.h"
 #include "program_fixture.h"
+#include "legend_sight.h"
 #include "runs_gui_support.h"
 #include "themes/legend.h"
 #include "themes/theme.h"
@@ -307,7 +308,7 @@ TEST_F(MainRoadRuns, ShippedPreferencesGiveReadableFlameLengthAndCrownFireLegend
     }
     if (s.theme == crown) EXPECT_TRUE(doc->GetVisibleThemeLegend()->IsUniqueValues());
     // Every class is in sight, none behind the window's edge.
-    EXPECT_GE(window->Rows()->GetClientSize().y, window->Rows()->GetVirtualSize().y);
+    EXPECT_TRUE(legend_test::EveryClassInSight(*window)) << legend_test::RowsText(*window);
     const wxImage shot = widgets::CaptureWindow(window);
     ASSERT_TRUE(shot.IsOk());
     EXPECT_TRUE(shot.SaveFile(std::string(PV_BINARY_DIR) + "/screenshots/" + s.file, wxBITMAP_TYPE_PNG));

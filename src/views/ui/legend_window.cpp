@@ -97,9 +97,14 @@ CLegendDialog::CLegendDialog(wxWindow* parent, CPVN4Doc& doc)
     }
   });
 
+  // The window manager may settle a new window's size after it shows: look again once it has.
+  settleTimer_.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { GrowToContent(); }, settleTimer_.GetId());
   Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
     e.Skip();
-    if (e.IsShown()) CallAfter([this] { GrowToContent(); });
+    if (!e.IsShown()) return;
+    CallAfter([this] { GrowToContent(); });
+    settleTimer_.StartOnce(300);
   });
 
   doc_.windows.updateLegend = [this] { UpdateLegend(); };
@@ -142,6 +147,12 @@ void CLegendDialog::GrowToContent() {
   const wxRect screen = Screen();
   const wxSize client = GetClientSize(), virt = rows_->GetVirtualSize(), rows = rows_->GetClientSize();
   const bool known = IsShownOnScreen() && rows.x > 0 && rows.y > 0;
+  // Shown but not yet sized by the window manager (a client of a pixel or two): sizing from
+  // that would shrink the window, so look again shortly.
+  if (IsShownOnScreen() && !known) {
+    settleTimer_.StartOnce(100);
+    return;
+  }
   const wxSize need = known ? wxSize(client.x + virt.x - rows.x + 24, client.y + virt.y - rows.y + 8)
                             : wxSize(virt.x + 24, rows_->GetPosition().y + virt.y + 8);
   const wxSize want(std::min(need.x, screen.width * 2 / 3), std::min(need.y, screen.height * 9 / 10));

@@ -3,6 +3,7 @@
 // theme, the display units of the legend, and "Save as..." of its picture. One per project,
 // hidden rather than closed; rebuilt whenever the project changes.
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ class CLegendDialog : public wxDialog, public DocumentObserver {
   wxStaticBitmap* picture_ = nullptr;
   std::vector<wxButton*> overlayButtons_;
   bool updatePending_ = false;
+  wxTimer settleTimer_;
   LegendContent content_;
   LegendRowsLayout layout_;
 };
