@@ -8,7 +8,7 @@ packages=(
   libshp-dev shapelib libtinyxml-dev zlib1g-dev libhpdf-dev libcairo2-dev
   xvfb xauth x11-utils openbox fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libomp-14-dev
   zip unzip p7zip-full poppler-utils libxml2-utils locales
 )
 missing=()
