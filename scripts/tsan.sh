@@ -15,5 +15,5 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build "$build" -j "${PYRVANE_TSAN_JOBS:-4}" --target test_engines
 cd "$build"
-OMP_TOOL_LIBRARIES=$archer TSAN_OPTIONS="halt_on_error=1 history_size=4 ${TSAN_OPTIONS:-}" \
+OMP_TOOL_LIBRARIES=$archer TSAN_OPTIONS="halt_on_error=1 history_size=4 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}" \
   OMP_WAIT_POLICY=passive tests/test_engines "$@"
