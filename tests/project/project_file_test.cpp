@@ -25,6 +25,19 @@ using project_test::SamplePath;
 using project_test::Slurp;
 using project_test::ZipListing;
 
+// Saves in a child process that kills itself at the save's step `step` (0: never; the caller
+// kills it); the child never outlives a minute.
+pid_t SaveInAChild(CPVN4Doc& doc, const std::string& path, int step) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(60);
+    projectfile::SetSaveKillStepForTests(step);
+    projectfile::SaveProject(doc, path);
+    ::_exit(0);
+  }
+  return child;
+}
+
 TEST_F(ProjectFileTest, FullProjectSavesReopensAndSavesAgainByteIdentical) {
   CPVN4Doc& first = BuildProject();
   ASSERT_TRUE(projectfile::SaveProject(first, Path("a.pvn"))) << ::testing::PrintToString(messages_.Texts());
@@ -167,13 +180,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesAPairThatBelongsTogether) {
     ASSERT_TRUE(projectfile::SaveProject(doc, path));
     doc.areas[1]->name = "Renamed";
     doc.areas[1]->runs[0]->runLogs[0].text = "a log of another length";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::alarm(60);
-      projectfile::SetSaveKillStepForTests(step);
-      projectfile::SaveProject(doc, path);
-      ::_exit(0);
-    }
+    const pid_t child = SaveInAChild(doc, path, step);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
@@ -216,13 +223,7 @@ TEST_F(ProjectFileTest, SavesInterruptedTwiceOrThriceInARowNeverOpenAMixedPair) 
       const int step = static_cast<int>(random() % 7);
       const auto delay = std::chrono::microseconds(random() % (2 * saveTime.count() + 1));
       steps += " " + std::to_string(step);
-      const pid_t child = ::fork();
-      if (child == 0) {
-        ::alarm(60);
-        projectfile::SetSaveKillStepForTests(step);
-        projectfile::SaveProject(doc, path);
-        ::_exit(0);
-      }
+      const pid_t child = SaveInAChild(doc, path, step);
       if (step == 0) {
         std::this_thread::sleep_for(delay);
         ::kill(child, SIGKILL);
