@@ -295,7 +295,7 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
     tree->ShowContextMenu(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
     EXPECT_TRUE(offered);
   };
-  saveSourceGrids(tif);
+  saveSourceGrids((folder / "source").string());  // typed without its extension
   EXPECT_TRUE(messages_->Texts().empty()) << messages_->Texts().front();
   const std::string info = Shell("gdalinfo " + tif + " 2>&1");
   EXPECT_NE(info.find("Band 4 Block="), std::string::npos) << info.substr(0, 400);

@@ -66,16 +66,17 @@ void SaveSourceGrids(CRun& run, CPVN4Doc& doc, const CWindVectorTheme& arrows) {
   o.filter = "GeoTIFF Files (*.tif)|*.tif||";
   o.defaultExt = "tif";
   o.overwritePrompt = true;
-  const std::optional<std::string> tif = platform::CurrentDialogs().ChooseSaveFile(o);
-  if (!tif) return;
-  const std::string xml = platform::ReplaceExtension(*tif, ".xml");
+  const std::optional<std::string> chosen = platform::CurrentDialogs().ChooseSaveFile(o);
+  if (!chosen) return;
+  const std::string tif = platform::WithDefaultExtension(*chosen, o.defaultExt);
+  const std::string xml = platform::ReplaceExtension(tif, ".xml");
   const CWVLegendData* legend = doc.FindWindVectorLegend(&arrows);
   std::string why;
   wxBusyCursor wait;
-  if (runs::SaveWindGrids(run.windGrids, doc.landscape.path, *tif, xml, legend ? legend->units : 0,
+  if (runs::SaveWindGrids(run.windGrids, doc.landscape.path, tif, xml, legend ? legend->units : 0,
                           legend ? legend->decimals : 2, &why) != 1)
     platform::Tell("The gridded winds of the run " + run.name + " could not be saved: " +
-                   (why.empty() ? "Error: Could not write " + *tif : why));
+                   (why.empty() ? "Error: Could not write " + tif : why));
 }
 
 // A run whose output this is lets go of it first, so no run keeps a deleted theme.
