@@ -103,6 +103,7 @@ CLegendDialog::CLegendDialog(wxWindow* parent, CPVN4Doc& doc)
   Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
     e.Skip();
     if (!e.IsShown()) return;
+    settleTries_ = 0;
     CallAfter([this] { GrowToContent(); });
     settleTimer_.StartOnce(300);
   });
@@ -150,7 +151,7 @@ void CLegendDialog::GrowToContent() {
   // Shown but not yet sized by the window manager (a client of a pixel or two): sizing from
   // that would shrink the window, so look again shortly.
   if (IsShownOnScreen() && !known) {
-    settleTimer_.StartOnce(100);
+    if (++settleTries_ < 20) settleTimer_.StartOnce(100);
     return;
   }
   const wxSize need = known ? wxSize(client.x + virt.x - rows.x + 24, client.y + virt.y - rows.y + 8)

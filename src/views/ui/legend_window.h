@@ -73,6 +73,7 @@ class CLegendDialog : public wxDialog, public DocumentObserver {
   std::vector<wxButton*> overlayButtons_;
   bool updatePending_ = false;
   wxTimer settleTimer_;
+  int settleTries_ = 0;  // looks while the window manager has not sized it yet, for 2 s at most
   LegendContent content_;
   LegendRowsLayout layout_;
 };
