@@ -124,8 +124,11 @@ bool ReadShapes(const std::string& path, std::vector<Shape>& shapes, std::string
     error = "Cannot read the shape file " + path + ": it is not a file.";
     return false;
   }
+  // Only the shapefile reader: any other vector driver would take a file that merely looks
+  // like its own format, whatever its name says.
+  const char* const shapefileOnly[] = {"ESRI Shapefile", nullptr};
   std::unique_ptr<GDALDataset> ds(static_cast<GDALDataset*>(
-      GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+      GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, shapefileOnly, nullptr, nullptr)));
   if (!ds) {
     error = "Cannot read the shape file " + path + ".";
     return false;
