@@ -26,6 +26,7 @@
 #include "engines/landscape_source.h"
 #include "platform/grid_memory.h"
 #include "platform/numbers.h"
+#include "point_shapefile.h"
 
 namespace {
 
@@ -71,11 +72,9 @@ std::unique_ptr<engines::LandscapeSource> Landscape(int side) {
 
 // Hourly weather for the three days: a south-westerly backing to the west and north-west.
 std::string Inputs(int side) {
-  const fs::path ign = Folder() / "ign.geojson";
+  const fs::path ign = Folder() / "ign.shp";
   const double x = side * 30.0 * 0.25, y = side * 30.0 * 0.25;
-  std::ofstream(ign) << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{},"
-                        "\"geometry\":{\"type\":\"Point\",\"coordinates\":["
-                     << x << "," << y << "]}}]}";
+  benchfixture::WritePointShapefile(ign.string(), x, y);
   std::string t = "Embrith-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 90\n\n"
                   "EMBRITH_TIMESTEP: 60\nEMBRITH_DISTANCE_RES: 30\nEMBRITH_PERIMETER_RES: 30\n"
                   "EMBRITH_SPOT_GRID_RESOLUTION: 15\nEMBRITH_SPOT_PROBABILITY: 0.000\nEMBRITH_SPOT_IGNITION_DELAY: 0\n"

@@ -21,6 +21,7 @@
 #include "engines/mtt_engine.h"
 #include "engines/mtt_search.h"
 #include "engines/pyrvane.h"
+#include "point_shapefile.h"
 
 namespace {
 
@@ -46,11 +47,9 @@ std::unique_ptr<CMinTravelTime>& Engine() {
 std::unique_ptr<CMinTravelTime> Loaded(int side) {
   auto e = std::make_unique<CMinTravelTime>();
   e->GetPyrvane()->SetLandscape(benchfixture::MakeLandscape(side, side));
-  const fs::path ign = Folder() / "ign.geojson";
+  const fs::path ign = Folder() / "ign.shp";
   const double centre = side * 30.0 / 2 + 15;
-  std::ofstream(ign) << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{},"
-                        "\"geometry\":{\"type\":\"Point\",\"coordinates\":["
-                     << centre << "," << centre << "]}}]}";
+  benchfixture::WritePointShapefile(ign.string(), centre, centre);
   const fs::path inputs = Folder() / "inputs.txt";
   std::ofstream(inputs) << "Pyrvane-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 90\n"
                            "WIND_SPEED: 15\nWIND_DIRECTION: 225\nWIND_SPEED_UNITS: 0 (mph @ 20')\n"
