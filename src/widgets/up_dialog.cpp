@@ -40,6 +40,17 @@ class UPDialogWindow : public wxDialog {
     cancel_ = new wxButton(this, wxID_CANCEL, "Cancel", at(97, 89), size(50, 14));
     auto* bench = new wxButton(this, kUPDialogBenchmarkId, "Benchmark Info", at(154, 89),
                                size(83, 14));
+    // Buttons are never lower, nor narrower, than the theme draws their text.
+    int bottom = 0;
+    for (wxButton* b : {cancel_, bench}) {
+      wxSize fit = b->GetSize();
+      fit.IncTo(b->GetBestSize());
+      b->SetSize(fit);
+      bottom = std::max(bottom, b->GetRect().GetBottom());
+    }
+    wxSize client = GetClientSize();
+    client.IncTo(wxSize(0, bottom + size(0, 7).y));
+    SetClientSize(client);
     bench->Disable();
     bench->Hide();
     CentreOnParent();

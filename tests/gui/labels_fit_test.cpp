@@ -11,10 +11,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/command_rules.h"
 #include "app/ui/about_dialog.h"
@@ -40,6 +43,7 @@
 #include "weather/ui/wxs_graph_dialog.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/preferences_sheet.h"
+#include "app/ui/progress_dialog.h"
 #include "app/ui/project_window.h"
 #include "gridmodel/ug_cell.h"
 #include "gridmodel/ug_ctrl.h"
@@ -63,7 +67,9 @@
 #include "views/ui/map_view.h"
 #include "views/ui/measure_dialog.h"
 #include "views/view_commands.h"
+#include "weather/wx_records.h"
 #include "widgets/screenshot.h"
+#include "widgets/up_dialog.h"
 
 namespace {
 
@@ -139,13 +145,13 @@ TEST(LabelsFit, EveryPageOfTheRunSheet) {
   widgets::FlushEvents(2);
 }
 
-// One page of each kind: Application, a layer type, vector themes, wind vectors. Every
-// control also lies inside its page.
-TEST(LabelsFit, ThePreferencesSheetsPages) {
+// Every page: Application, each layer type, vector themes, wind vectors. Every control also
+// lies inside its page.
+TEST(LabelsFit, EveryPageOfThePreferencesSheet) {
   auto* sheet = new app::ui::CPreferencesSheet(nullptr, "Preferences", 0);
   sheet->Show();
   widgets::FlushEvents(3);
-  for (int i : {0, 1, 2, 3}) {
+  for (int i = 0; i < sheet->PageCount(); ++i) {
     ASSERT_TRUE(sheet->SelectPage(i));
     widgets::FlushEvents(3);
     SCOPED_TRACE(sheet->PageTitle(i));
@@ -159,6 +165,35 @@ TEST(LabelsFit, ThePreferencesSheetsPages) {
   }
   sheet->Destroy();
   widgets::FlushEvents(2);
+}
+
+// The run progress window while it runs and once it tells the run time.
+TEST(LabelsFit, TheRunProgressWindow) {
+  std::atomic<bool> release{false};
+  auto work = [&release](widgets::UPDialogWorkerBlock* block) {
+    block->dialog.SetText("Loading inputs & landscape");
+    block->dialog.SetPos(40);
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    block->done = true;
+    block->dialog.Complete(1);
+    return true;
+  };
+  widgets::CUPDialog dialog(nullptr, work, nullptr, "Pyrvane Progress...");
+  wxTheApp->CallAfter([&] {
+    wxDialog* shown = dialog.GetWindow();
+    auto status = [shown] { return shown->FindWindow(widgets::kUPDialogStatusId)->GetLabel(); };
+    for (int i = 0; i < 400 && status().empty(); ++i) widgets::FlushEvents(1);
+    EXPECT_EQ(Clipped(shown), std::vector<std::string>{});
+    Shot(shown, "run_progress_0");
+    release = true;
+    for (int i = 0; i < 400 && !status().StartsWith("Execution complete"); ++i) widgets::FlushEvents(1);
+    EXPECT_TRUE(status().StartsWith("Execution complete"));
+    EXPECT_EQ(Clipped(shown), std::vector<std::string>{});
+    Shot(shown, "run_progress_1");
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_CANCEL);
+    shown->GetEventHandler()->ProcessEvent(ok);
+  });
+  EXPECT_EQ(dialog.DoModal(), 1);
 }
 
 class MeasureLabels : public program_test::ProgramTest {
@@ -278,6 +313,10 @@ TEST_F(ProjectLabels, EveryOtherDialogAtItsOpeningSize) {
   CLcpRule rule;
   std::vector<CVectorThemeItem> priority;
   const CHeaderData& h = doc_->landscape.header;
+  CWxStream stream;
+  const platform::OleDateTime wxsStart(2011, 6, 5, 0, 0, 0);
+  std::string refused;
+  ASSERT_TRUE(weather::AppendBlankRecords(stream, wxsStart, 72, refused)) << refused;
   using Make = std::function<wxDialog*()>;
   const std::pair<const char*, Make> dialogs[] = {
       {"about", [&] { return new app::ui::CAboutDlg(frame_, ""); }},
@@ -310,6 +349,13 @@ TEST_F(ProjectLabels, EveryOtherDialogAtItsOpeningSize) {
       {"weather_bulk_edit", [&] { return new weather::ui::CWxsBulkEditDlg(frame_); }},
       {"record_date", [&] { return new weather::ui::CRecordDateDlg(frame_, true); }},
       {"graph_options", [&] { return new weather::ui::CWxsGraphPropertiesDlg(frame_); }},
+      {"weather_graph", [&] { return new weather::ui::CWxsGraphDlg(frame_, &stream, {}, wxsStart, wxsStart); }},
+      {"progress", [&] {
+         auto* d = new app::ui::CProgressDialog(frame_, "Adding Files");
+         d->SetPath("/data/projects/Tract/Tract.lcp");
+         d->SetPos(40);
+         return d;
+       }},
   };
   for (const auto& [name, make] : dialogs) {
     wxDialog* d = make();
