@@ -25,6 +25,7 @@
 #include "program_fixture.h"
 #include "runs_gui_support.h"
 #include "app/application.h"
+#include "app/command_rules.h"
 #include "app/layer_types.h"
 #include "app/ui/preferences_sheet.h"
 #include "platform/numbers.h"
@@ -45,6 +46,8 @@
 #include "themes/wind_vector_theme.h"
 #include "themes/wv_legend.h"
 #include "views/ui/legend_creator_dialog.h"
+#include "views/ui/terrain_options.h"
+#include "views/ui/terrain_view.h"
 #include "views/ui/wv_legend_creator_dialog.h"
 #include "weather/ui/atm_dialog.h"
 #include "weather/ui/wxs_edit_dialog.h"
@@ -500,9 +503,47 @@ const Row kPreferences = [] {
   return r;
 }();
 
+// ---- graph options, 3D options, bulk edit, file editor ----
+
+// Graph Options from a graph window: two curve widths; the settings are the program's, put
+// back once the dialog is gone.
+const Row kGraphOptions = Fields<weather::ui::CWxsGraphPropertiesDlg>(
+    "CWxsGraphPropertiesDlg",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      const weather::WxGraphSettings before = weather::AppGraphSettings();
+      weather::ui::CWxsGraphPropertiesDlg d(t.frame_);
+      EXPECT_TRUE(t.WhileShown(script, [&] {
+        if (d.ShowModal() == wxID_OK) t.result = Spaced(weather::AppGraphSettings().curveWidth[0]);
+      }));
+      weather::SetAppGraphSettings(before);
+    },
+    [](weather::ui::CWxsGraphPropertiesDlg& d, int k) { return d.width[static_cast<std::size_t>(k)]; }, "4", "40");
+
+// Options > Options of an open 3D window: the vertical exaggeration and the light's azimuth.
+const Row k3DOptions = Fields<views::ui::C3DPropertySheet>(
+    "C3DPropertySheet",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      views::ui::C3DDialog::On3DWindow(t.frame_, *t.doc_);
+      views::ui::C3DDialog* view = views::ui::C3DDialog::Of(*t.doc_);
+      ASSERT_TRUE(view);
+      for (int i = 0; i < 100 && !view->Ready(); ++i) Pump(1);
+      const float before = view->exaggeration;
+      EXPECT_TRUE(t.WhileShown(script, [&] {
+        wxCommandEvent options(wxEVT_MENU, app::MenuIdFor(views::ui::C3DDialog::kOptions));
+        view->GetEventHandler()->ProcessEvent(options);
+      }));
+      if (view->exaggeration != before) t.result = Spaced(view->exaggeration);
+      view->Close(true);
+      Pump();
+    },
+    [](views::ui::C3DPropertySheet& d, int k) { return k == 0 ? d.Page()->Exaggeration() : d.Page()->Azimuth(); },
+    "2.5", "tall");
+
 const Row* const kRows[] = {&kWxs, &kAtm, &kWvLegend, &kLegend, &kEmbrithSheet, &kContour,
                             &kFuelMoistures, &kRampLength, &kGustforge, &kEmbrithGustforge, &kRecordDate, &kPerimeters,
-                            &kRunSheet, &kPreferences};
+                            &kRunSheet, &kPreferences,
+                            // graph options, 3D options, bulk edit, file editor
+                            &kGraphOptions, &k3DOptions};
 
 const Exempt kWithoutEdits[] = {
     {"CAboutDlg", "text and a button"},
@@ -535,8 +576,8 @@ const Exempt kWithoutEdits[] = {
 
 // Dialogs with number fields whose rows are still to be written.
 const char* const kNotYetDriven[] = {
-    "C3DPropertySheet", "CEditorDialog", "CGenerateLCPDialog", "CLandscapeEditDialog", "CLcpRuleDialog",
-    "CPredefinedLegendsDialog", "CWxsBulkEditDlg", "CWxsGraphPropertiesDlg",
+    "CEditorDialog", "CGenerateLCPDialog", "CLandscapeEditDialog", "CLcpRuleDialog",
+    "CPredefinedLegendsDialog", "CWxsBulkEditDlg",
 };
 
 // The dialog classes of the source tree: classes deriving, directly or through each other,
