@@ -32,11 +32,13 @@
 #include "project/document.h"
 #include "runs/run.h"
 #include "runs/run_commands.h"
+#include "runs/ui/editor_dialog.h"
 #include "runs/ui/embrith_gustforge_dialog.h"
 #include "runs/ui/embrith_perimeters_dialog.h"
 #include "runs/ui/embrith_sheet.h"
 #include "runs/ui/fuel_moistures_dialog.h"
 #include "runs/ui/gustforge_dialog.h"
+#include "runs/ui/input_file_actions.h"
 #include "runs/ui/run_sheet.h"
 #include "themes/ui/color_ramp_dialogs.h"
 #include "themes/ui/overlay_dialogs.h"
@@ -50,6 +52,7 @@
 #include "views/ui/terrain_view.h"
 #include "views/ui/wv_legend_creator_dialog.h"
 #include "weather/ui/atm_dialog.h"
+#include "weather/ui/wxs_bulk_edit_dialog.h"
 #include "weather/ui/wxs_edit_dialog.h"
 #include "weather/ui/wxs_graph_dialog.h"
 #include "weather/wx_graph.h"
@@ -83,6 +86,9 @@ struct Row {
   std::function<void(wxDialog&)> show = [](wxDialog&) {};
   // False for a dialog of plain fields: the first Escape is the dialog's own.
   bool cells = true;
+  // The button that takes what was typed, and whether it ends the dialog.
+  int ok = wxID_OK;
+  bool okCloses = true;
 };
 
 // A dialog class of the source tree without such a row, and why.
@@ -104,11 +110,11 @@ class DialogEdits : public program_test::SampleProgramTest, public ::testing::Wi
   }
 
  public:
-  // Runs the script while the next modal dialog is shown; false when none came.
-  template <class Show>
+  // Runs the script while the next modal dialog (of class D) is shown; false when none came.
+  template <class D = wxDialog, class Show>
   bool WhileShown(const std::function<void(wxDialog&)>& script, Show show) {
     bool seen = false;
-    dialog_test::WhenModal<wxDialog>([&](wxDialog& d) {
+    dialog_test::WhenModal<D>([&](D& d) {
       // The window manager places the dialog after it shows: the user clicks once it stays.
       wxPoint last(-1, -1);
       for (int i = 0; i < 40 && d.GetScreenPosition() != last; ++i) {
@@ -539,11 +545,59 @@ const Row k3DOptions = Fields<views::ui::C3DPropertySheet>(
     [](views::ui::C3DPropertySheet& d, int k) { return k == 0 ? d.Page()->Exaggeration() : d.Page()->Azimuth(); },
     "2.5", "tall");
 
+// Edit Wx of the weather stream editor, Temperature chosen as the target: the constant, and
+// Apply To All (which asks, applies and keeps the dialog for the next assignment). What the
+// editor's stream holds after it closes is the result.
+const Row kBulkEdit = [] {
+  Row r = Fields<weather::ui::CWxsBulkEditDlg>(
+      "CWxsBulkEditDlg",
+      [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+        t.path = t.Write("bulk.wxs", Records());
+        weather::ui::CWXSEditDialog editor(nullptr);
+        editor.path() = t.path;
+        EXPECT_TRUE(t.WhileShown([&](wxDialog&) {
+          EXPECT_TRUE(t.WhileShown<weather::ui::CWxsBulkEditDlg>([&](wxDialog& d) {
+            auto& bulk = static_cast<weather::ui::CWxsBulkEditDlg&>(d);
+            bulk.target->SetStringSelection("Temperature");
+            wxCommandEvent chosen(wxEVT_CHOICE, bulk.target->GetId());
+            bulk.target->GetEventHandler()->ProcessEvent(chosen);
+            script(d);
+          }, [&] { t.ClickButton(editor, weather::ui::CWXSEditDialog::kBulkEdit); }));
+          if (editor.model.modified) t.result = Spaced(editor.model.stream->records.front().temperature);
+        }, [&] { editor.ShowModal(); }));
+      },
+      [](weather::ui::CWxsBulkEditDlg& d, int) { return d.constant; }, "55", "hot");
+  r.okQuestion = "24 records will be modified. Apply changes?";
+  r.ok = weather::ui::CWxsBulkEditDlg::kApplyAll;
+  r.okCloses = false;
+  return r;
+}();
+
+// An FMS file in the run pages' file editor: its text, and Save (which keeps the editor open).
+// Escape and the close box ask before the changed text goes. The editor takes any text; its
+// format check runs on Validate and on closing.
+const Row kFileEditor = [] {
+  Row r = Fields<runs::ui::CEditorDialog>(
+      "CEditorDialog",
+      [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+        const std::string original = "0 5 6 7 80 100\n";
+        t.path = t.Write("moistures.fms", original);
+        EXPECT_TRUE(t.WhileShown(script, [&] { runs::ui::EditFmsFile(t.frame_, t.path, ""); }));
+        if (const std::string now = DialogEdits::Read(t.path); now != original) t.result = " " + now + " ";
+      },
+      [](runs::ui::CEditorDialog& d, int) { return d.FindWindow(runs::ui::CEditorDialog::kTextId); },
+      "1 3 4 6 60 90", "");
+  r.closeQuestion = "File has been changed. Would you like to save it?";
+  r.ok = runs::ui::CEditorDialog::kSaveId;
+  r.okCloses = false;
+  return r;
+}();
+
 const Row* const kRows[] = {&kWxs, &kAtm, &kWvLegend, &kLegend, &kEmbrithSheet, &kContour,
                             &kFuelMoistures, &kRampLength, &kGustforge, &kEmbrithGustforge, &kRecordDate, &kPerimeters,
                             &kRunSheet, &kPreferences,
                             // graph options, 3D options, bulk edit, file editor
-                            &kGraphOptions, &k3DOptions};
+                            &kGraphOptions, &k3DOptions, &kBulkEdit, &kFileEditor};
 
 const Exempt kWithoutEdits[] = {
     {"CAboutDlg", "text and a button"},
@@ -576,8 +630,7 @@ const Exempt kWithoutEdits[] = {
 
 // Dialogs with number fields whose rows are still to be written.
 const char* const kNotYetDriven[] = {
-    "CEditorDialog", "CGenerateLCPDialog", "CLandscapeEditDialog", "CLcpRuleDialog",
-    "CPredefinedLegendsDialog", "CWxsBulkEditDlg",
+    "CGenerateLCPDialog", "CLandscapeEditDialog", "CLcpRuleDialog", "CPredefinedLegendsDialog",
 };
 
 // The dialog classes of the source tree: classes deriving, directly or through each other,
@@ -648,11 +701,16 @@ TEST_P(DialogEdits, OkClickedWhileEditingSavesTheTypedValue) {
   row().open(*this, [&](wxDialog& d) {
     row().show(d);
     TypeInto(d, 0, row().typed);
-    ClickButton(d, wxID_OK);
-    EXPECT_TRUE(runs_gui::PumpUntil([&] { return !d.IsModal(); }, 40)) << Told();
+    ClickButton(d, row().ok);
+    if (row().okCloses) {
+      EXPECT_TRUE(runs_gui::PumpUntil([&] { return !d.IsModal(); }, 40)) << Told();
+    } else {
+      Pump(6);
+      EXPECT_TRUE(d.IsModal());
+    }
   });
   if (row().okQuestion) {
-    EXPECT_EQ(Told(), row().okQuestion) << AllTold();
+    EXPECT_NE(AllTold().find("[" + std::string(row().okQuestion) + "]"), std::string::npos) << AllTold();
   }
   EXPECT_NE(row().saved(*this).find(row().inSaved), std::string::npos) << row().saved(*this) << AllTold();
 }
@@ -717,11 +775,13 @@ TEST_P(DialogEdits, ARefusedValueKeepsTheDialogAndTheOtherEdits) {
     TypeInto(d, 0, row().typed);
     if (row().cells) Key(WXK_RETURN);  // in a field, Enter is the dialog's OK
     TypeInto(d, 1, row().refused);
-    ClickButton(d, wxID_OK);
+    ClickButton(d, row().ok);
     Pump(6);
     EXPECT_EQ(messages_->Texts().size(), 1u) << AllTold();
     EXPECT_TRUE(d.IsModal()) << AllTold();
-    EXPECT_EQ(row().text(d, 0), row().typed);
+    // In a dialog of one field the refused text stays for the user to mend.
+    const bool oneField = row().at(d, 0) == row().at(d, 1);
+    EXPECT_EQ(row().text(d, 0), oneField ? row().refused : row().typed);
   });
 }
 
