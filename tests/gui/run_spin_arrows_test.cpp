@@ -18,6 +18,7 @@
 
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/services.h"
 #include "runs/run_commands.h"
 #include "runs/ui/embrith_gustforge_dialog.h"
 #include "runs/ui/embrith_sheet.h"
@@ -102,9 +103,10 @@ void Click(wxSpinButton* arrows, bool up, const std::string& what) {
 
 // Clicks both arrows of every spin of `window` (all of them must be usable): each click steps
 // its own box alone, up then back down (down then up at the top of the range); a sheet counts
-// it as an edit; and once clicking stops, no arrow fires again for a second.
+// it as an edit (one that makes its outputs stale, unless `stale` is false: Apply is offered
+// then); and once clicking stops, no arrow fires again for a second.
 void ExpectEveryArrowSteps(wxWindow* window, const std::string& name, CLaunchSheet* sheet = nullptr,
-                           std::size_t expected = 0) {
+                           std::size_t expected = 0, bool stale = true) {
   std::vector<wxSpinButton*> arrows;
   std::vector<wxTextCtrl*> boxes;
   Collect(window, arrows, boxes);
@@ -123,7 +125,10 @@ void ExpectEveryArrowSteps(wxWindow* window, const std::string& name, CLaunchShe
     SCOPED_TRACE(what);
     ASSERT_TRUE(a->IsShownOnScreen() && a->IsEnabled());
     auto before = Texts(boxes);
-    if (sheet) sheet->outputsChanged = 0;
+    if (sheet) {
+      sheet->outputsChanged = 0;
+      sheet->applyButton->Enable(false);
+    }
     bool up = true;
     Click(a, up, what);
     ++clicks;
@@ -138,7 +143,10 @@ void ExpectEveryArrowSteps(wxWindow* window, const std::string& name, CLaunchShe
     wxTextCtrl* box = changed[0];
     const double from = platform::ParseDouble(before.at(box)).value_or(-1e300);
     EXPECT_EQ(Number(box) > from, up) << before.at(box) << " -> " << box->GetValue();
-    if (sheet) EXPECT_EQ(sheet->outputsChanged, 1);
+    if (sheet) {
+      EXPECT_EQ(sheet->outputsChanged, stale ? 1 : 0);
+      EXPECT_TRUE(sheet->applyButton->IsEnabled());
+    }
     Click(a, !up, what);
     ++clicks;
     // Back to the value it had, written without trailing zeros.
@@ -170,12 +178,14 @@ TEST(RunSpinArrows, EveryArrowOfTheRunSheetPagesStepsItsBoxOnce) {
   p.run->mtt.ignitionSource = 2;  // random ignitions: the count box is usable
   auto* sheet = new runs::ui::CRunSheet(nullptr, p.run);
   Place(sheet);
-  const int pages[] = {0, 2, 3};
-  const std::size_t spins[] = {3, 8, 4};
-  for (int i = 0; i < 3; ++i) {
-    sheet->SelectPage(pages[i]);
+  // Outputs: the processor count and the spread direction's degrees, neither of which makes
+  // existing outputs stale; the processor box is usable on a machine of two or more.
+  const std::size_t spins[] = {3, 2, 8, 4};
+  for (int page = 0; page < 4; ++page) {
+    if (page == 1 && platform::ProcessorCount() < 2) continue;
+    sheet->SelectPage(page);
     widgets::FlushEvents(5);
-    ExpectEveryArrowSteps(sheet->ActivePage(), "page " + std::to_string(pages[i]), sheet, spins[i]);
+    ExpectEveryArrowSteps(sheet->ActivePage(), "page " + std::to_string(page), sheet, spins[page], page != 1);
   }
   sheet->Destroy();
   widgets::FlushEvents(2);
