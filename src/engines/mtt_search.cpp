@@ -1,8 +1,10 @@
 #include "engines/mtt_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -36,6 +38,19 @@ std::vector<Piece> Pieces(int dr, int dc) {
     pieces.push_back(p);
   }
   return pieces;
+}
+
+// A value no edge's computed slowness through the cell falls below, along any azimuth: the
+// stretch is at least 1 and Q cos + S sin at most hypot(Q, S), less a margin for the rounding
+// of both this and Along (P is at most that many times the slowness when c nears b). Rounded
+// down to a float.
+float LeastSlowness(const Slowness& s) {
+  if (!std::isfinite(s.P)) return std::numeric_limits<float>::infinity();
+  const double bound = s.P - std::sqrt(s.Q * s.Q + s.S * s.S) - 1e-14 * (s.P + std::abs(s.Q) + std::abs(s.S));
+  if (!(bound > 0)) return 0.0f;
+  float f = static_cast<float>(bound);
+  if (static_cast<double>(f) > bound) f = std::nextafter(f, 0.0f);
+  return f;
 }
 
 // Uniform value in [0, 1) from 53 bits of the generator.
@@ -98,6 +113,7 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
   const std::size_t n = m.Nodes();
   m.slowness.resize(n);
   m.head.resize(n);
+  m.least.resize(n);
   std::vector<std::size_t> burnable(static_cast<std::size_t>(m.rows), 0);
   ForEachRow(m.rows, std::max(threads, 1), [&](int row) {
     const std::size_t from = static_cast<std::size_t>(row) * static_cast<std::size_t>(m.cols);
@@ -106,12 +122,14 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
       const double b = fb[i], fcv = fc[i], fd = fdir[i];
       m.head[i] = b + fcv;
       m.slowness[i] = {kInf, 0.0, 0.0, 0.0f, 0.0f};
+      m.least[i] = std::numeric_limits<float>::infinity();
       if (!(b > 0) || !std::isfinite(b) || (!removed.empty() && removed[i])) continue;
       double c = std::isfinite(fcv) ? std::clamp(fcv, 0.0, b * (1 - 1e-9)) : 0.0;
       const double d = std::isfinite(fd) ? fd : 0.0;
       double t = ftan ? static_cast<double>(ftan[i]) : 0.0, up = fup ? static_cast<double>(fup[i]) : 0.0;
       if (!(t > 0 && std::isfinite(t) && std::isfinite(up))) t = up = 0.0;
       m.slowness[i] = SlownessOf(b, c, d, t, up);
+      m.least[i] = LeastSlowness(m.slowness[i]);
       ++count;
     }
     burnable[static_cast<std::size_t>(row)] = count;
@@ -162,54 +180,88 @@ void SearchWorkspace::Reset(std::size_t n) {
   }
   touched_.clear();
   rate_.clear();
-  heap_.clear();
+  for (auto& b : buckets_) b.clear();
+  last_ = 0;
   order_.clear();
   spots_.clear();
 }
 
-// A 4-ary min-heap of node indices keyed by their tentative times, with decrease-key: Push
-// inserts a node or moves it up after its key dropped.
-void SearchWorkspace::Push(int v) {
-  if (node_[v].pos == -1) {
-    touched_.push_back(v);
-    node_[v].pos = static_cast<int>(heap_.size());
-    heap_.push_back(v);
-  }
-  int i = node_[v].pos;
-  while (i > 0) {
-    const int p = (i - 1) / 4;
-    if (!Less(v, heap_[p])) break;
-    heap_[i] = heap_[p];
-    node_[heap_[i]].pos = i;
-    i = p;
-  }
-  heap_[i] = v;
-  node_[v].pos = i;
+namespace {
+
+// Non-negative doubles order as their bit patterns do.
+std::uint64_t Bits(double time) {
+  std::uint64_t b;
+  std::memcpy(&b, &time, sizeof b);
+  return b;
 }
 
-int SearchWorkspace::Pop() {
-  const int top = heap_.front();
-  node_[top].pos = kSettled - static_cast<int>(order_.size());
-  order_.push_back(top);
-  const int last = heap_.back();
-  heap_.pop_back();
-  const int n = static_cast<int>(heap_.size());
-  if (n == 0) return top;
-  int i = 0;
-  for (;;) {
-    const int first = 4 * i + 1;
-    if (first >= n) break;
-    int best = first;
-    for (int k = first + 1; k < std::min(first + 4, n); ++k)
-      if (Less(heap_[k], heap_[best])) best = k;
-    if (!Less(heap_[best], last)) break;
-    heap_[i] = heap_[best];
-    node_[heap_[i]].pos = i;
-    i = best;
+// Bucket 0 is a min-heap by node.
+struct LaterNode {
+  template <class E>
+  bool operator()(const E& a, const E& b) const {
+    return a.node > b.node;
   }
-  heap_[i] = last;
-  node_[last].pos = i;
-  return top;
+};
+
+}  // namespace
+
+std::size_t SearchWorkspace::Bucket(double time) const {
+  const std::uint64_t b = Bits(time);
+  // A time below the last taken (only a negative one can be) comes up next.
+  if (!(time > 0) || b <= last_) return 0;
+  return static_cast<std::size_t>(64 - std::countl_zero(b ^ last_));
+}
+
+// Queues node v at its tentative time.
+void SearchWorkspace::Push(int v) {
+  Node& x = node_[static_cast<std::size_t>(v)];
+  if (x.pos == -1) {
+    touched_.push_back(v);
+    x.pos = 0;
+  }
+  const std::size_t k = Bucket(x.tent);
+  std::vector<Entry>& b = buckets_[k];
+  b.push_back({x.tent, v});
+  if (k == 0)
+    std::push_heap(b.begin(), b.end(), LaterNode{});
+}
+
+// The queued node of the earliest time (the lowest node of equal times), or -1.
+int SearchWorkspace::Top() {
+  const LaterNode later;
+  std::vector<Entry>& zero = buckets_[0];
+  for (;;) {
+    while (!zero.empty()) {
+      if (Live(zero.front())) return zero.front().node;
+      std::pop_heap(zero.begin(), zero.end(), later);
+      zero.pop_back();
+    }
+    std::size_t k = 1;
+    while (k < 65 && buckets_[k].empty()) ++k;
+    if (k == 65) return -1;
+    std::vector<Entry>& from = buckets_[k];
+    double least = kInf;
+    std::size_t live = 0;
+    for (const Entry& e : from)
+      if (Live(e)) {
+        from[live++] = e;
+        least = std::min(least, e.time);
+      }
+    from.resize(live);
+    if (live == 0) continue;
+    last_ = Bits(least);
+    for (const Entry& e : from) buckets_[Bucket(e.time)].push_back(e);
+    from.clear();
+    std::make_heap(zero.begin(), zero.end(), later);
+  }
+}
+
+// Settles v, the node Top gave.
+void SearchWorkspace::Pop(int v) {
+  std::pop_heap(buckets_[0].begin(), buckets_[0].end(), LaterNode{});
+  buckets_[0].pop_back();
+  node_[static_cast<std::size_t>(v)].pos = kSettled - static_cast<int>(order_.size());
+  order_.push_back(v);
 }
 
 bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignitions, double maxTime,
@@ -227,13 +279,15 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
   std::mt19937_64 gen(seed);
   const double limit = maxTime > 0 ? maxTime : kInf;
   const SearchModel::Slowness* slow = m.slowness.data();
+  const float* least = m.least.data();
 
   std::size_t settled = 0;
-  while (!heap_.empty()) {
-    const int u = heap_.front();
+  for (;;) {
+    const int u = Top();
+    if (u < 0) break;
     const double t = node_[u].tent;
     if (t > limit) break;
-    Pop();
+    Pop(u);
     if ((++settled & 4095) == 0) {
       if (cancel && cancel->load(std::memory_order_relaxed)) return false;
       if (progress) {
@@ -266,8 +320,13 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
       if (e.corner && !m.Burnable(static_cast<std::size_t>(u + e.side1)) &&
           !m.Burnable(static_cast<std::size_t>(u + e.side2)))
         continue;
-      double sum = 0;
       const SearchModel::LinearPiece* pc = &m.pieces[e.first];
+      // Every step of the sums below is monotonic, so the bound's arrival is never later
+      // than the edge's own.
+      double bound = 0;
+      for (std::size_t k = 0; k < e.count; ++k) bound += pc[k].share * static_cast<double>(least[u + pc[k].step]);
+      if (t + e.scale * bound >= to.tent) continue;
+      double sum = 0;
       for (std::size_t k = 0; k < e.count; ++k) {
         sum += pc[k].share * slow[u + pc[k].step].Along(e.cosAz, e.sinAz);
       }

@@ -112,6 +112,9 @@ struct SearchModel {
   using Slowness = mtt::Slowness;
   std::vector<Slowness, platform::GridAllocator<Slowness>> slowness;
   std::vector<double, platform::GridAllocator<double>> head;
+  // A lower bound of each cell's slowness along every azimuth (infinite where P is): an edge
+  // whose bound already arrives no earlier than its end node's time is never computed.
+  std::vector<float, platform::GridAllocator<float>> least;
   bool Burnable(std::size_t i) const { return std::isfinite(slowness[i].P); }
   // An edge through a cell corner (both parts odd: through its middle) passes between the two
   // side cells there, by their steps from the edge's start; none when corner is false.
@@ -173,7 +176,7 @@ class SearchWorkspace {
   // node's tentative time is its arrival, and pos tells where it stands in the burning order.
   struct Node {
     double tent;
-    int pos;  // -1 never queued, >= 0 the heap slot, <= kSettled settled: kSettled - its place in order_
+    int pos;  // -1 never queued, 0 queued, <= kSettled settled: kSettled - its place in order_
     int parent : 31;
     unsigned viaEmber : 1;
   };
@@ -186,14 +189,30 @@ class SearchWorkspace {
   static constexpr std::size_t kBytesPerNode = sizeof(Node);
 
  private:
+  // The queue holds (time, node) entries; a node whose time drops is queued again and its
+  // older entries are dropped when they come up (their time is no longer the node's).
+  struct Entry {
+    double time;
+    int node;
+  };
   void Reset(std::size_t n);
   void Push(int v);
-  int Pop();
-  bool Less(int a, int b) const { return node_[a].tent < node_[b].tent || (node_[a].tent == node_[b].tent && a < b); }
+  int Top();
+  void Pop(int v);
+  std::size_t Bucket(double time) const;
+  bool Live(const Entry& e) const {
+    const Node& x = node_[static_cast<std::size_t>(e.node)];
+    return x.tent == e.time && x.pos > kSettled;
+  }
 
   std::vector<Node, platform::GridAllocator<Node>> node_;
   std::vector<double> rate_;  // in burning order
-  std::vector<int> heap_, touched_, order_;
+  std::vector<int> touched_, order_;
+  // Times never fall below the last one taken, so entries are kept in buckets by the highest
+  // bit in which their time differs from it; bucket 0 holds that very time, a heap by node
+  // so that equal times burn in node order.
+  std::vector<Entry> buckets_[65];
+  std::uint64_t last_ = 0;
   std::vector<SpotEvent> spots_;
 };
 
