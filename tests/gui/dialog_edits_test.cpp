@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <set>
@@ -28,6 +29,7 @@
 #include "app/command_rules.h"
 #include "app/layer_types.h"
 #include "app/ui/preferences_sheet.h"
+#include "landscape/ui/generate_dialog.h"
 #include "platform/numbers.h"
 #include "project/document.h"
 #include "runs/run.h"
@@ -174,6 +176,7 @@ class DialogEdits : public program_test::SampleProgramTest, public ::testing::Wi
   }
   const Row& row() const { return *GetParam(); }
 
+  using SampleProgramTest::dialogs_;
   using SampleProgramTest::doc_;
   using SampleProgramTest::frame_;
   fs::path folder;
@@ -593,11 +596,70 @@ const Row kFileEditor = [] {
   return r;
 }();
 
+// ---- landscape generation, landscape rules and predefined legends ----
+
+// A click where the user clicks: the middle of the control.
+void ClickOn(wxWindow* w) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
+  Pump(2);
+  sim.MouseClick();
+  Pump();
+}
+
+// A field's text replaced by typing.
+void TypeOver(wxWindow* w, const char* text) {
+  ClickOn(w);
+  wxUIActionSimulator sim;
+  sim.Char('a', wxMOD_CONTROL);
+  Pump();
+  sim.Text(text);
+  Pump();
+}
+
+// The lower-left Y of a written landscape as GDAL reads it, " y ", or "" when none was written.
+std::string LowerLeftYByGdal(const fs::path& lcp) {
+  if (!fs::exists(lcp)) return "";
+  const fs::path out = lcp.string() + ".y";
+  const std::string cmd = std::string(PV_PYTHON) + " -c \"from osgeo import gdal; d = gdal.Open('" + lcp.string() +
+                          "'); g = d.GetGeoTransform(); open('" + out.string() +
+                          "', 'w').write(repr(g[3] + g[5] * d.RasterYSize))\"";
+  if (std::system(cmd.c_str()) != 0) return "GDAL could not read " + lcp.string();
+  return " " + DialogEdits::Read(out.string()) + " ";
+}
+
+// File > Create Landscape File with every layer constant, so the grid's geometry is typed. Save
+// As writes the landscape and the dialog stays for the next file; Escape and the close box leave.
+const Row kGenerate = [] {
+  using landscape::ui::CGenerateLCPDialog;
+  Row r = Fields<CGenerateLCPDialog>(
+      "CGenerateLCPDialog",
+      [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+        t.path = (t.folder / "typed.lcp").string();
+        t.dialogs_->AnswerSaveFile(t.path);
+        EXPECT_TRUE(t.WhileShown(script, [&] { program_test::Command(t.frame_, app::cmd::kCreateLandscapeFile); }));
+      },
+      // Lower Left Y, Lower Left X.
+      [](CGenerateLCPDialog& d, int k) { return d.GeneralEdit(k == 0 ? 3 : 2); }, "4507215.5", "east");
+  r.saved = [](DialogEdits& t) { return LowerLeftYByGdal(t.path); };
+  r.show = [](wxDialog& w) {
+    auto& d = static_cast<CGenerateLCPDialog&>(w);
+    for (int layer = 0; layer < 5; ++layer) ClickOn(d.LayerRow(layer).constantBox);
+    TypeOver(d.GeneralEdit(0), "3");
+    TypeOver(d.GeneralEdit(1), "4");
+    TypeOver(d.GeneralEdit(4), "30");
+  };
+  r.okCloses = false;
+  return r;
+}();
+
 const Row* const kRows[] = {&kWxs, &kAtm, &kWvLegend, &kLegend, &kEmbrithSheet, &kContour,
                             &kFuelMoistures, &kRampLength, &kGustforge, &kEmbrithGustforge, &kRecordDate, &kPerimeters,
                             &kRunSheet, &kPreferences,
                             // graph options, 3D options, bulk edit, file editor
-                            &kGraphOptions, &k3DOptions, &kBulkEdit, &kFileEditor};
+                            &kGraphOptions, &k3DOptions, &kBulkEdit, &kFileEditor,
+                            // landscape generation, landscape rules and predefined legends
+                            &kGenerate};
 
 const Exempt kWithoutEdits[] = {
     {"CAboutDlg", "text and a button"},
@@ -630,7 +692,9 @@ const Exempt kWithoutEdits[] = {
 
 // Dialogs with number fields whose rows are still to be written.
 const char* const kNotYetDriven[] = {
-    "CGenerateLCPDialog", "CLandscapeEditDialog", "CLcpRuleDialog", "CPredefinedLegendsDialog",
+    "CLandscapeEditDialog",
+    "CLcpRuleDialog",
+    "CPredefinedLegendsDialog",
 };
 
 // The dialog classes of the source tree: classes deriving, directly or through each other,
