@@ -65,6 +65,27 @@ Category Summarise(const Particle* p, int n) {
   return c;
 }
 
+// The per-cell path calls these several times a cell: kept inline there.
+[[gnu::always_inline]] inline double WindFactorOf(const FuelBedState& s, double u) {
+  if (u <= 0) return 0;
+  if (u == s.cachedWind) return s.cachedWindFactor;
+  return s.windC * std::pow(u, s.windB) / s.ratioPowE;
+}
+
+[[gnu::always_inline]] inline double WindForFactorOf(const FuelBedState& s, double phi) {
+  if (phi <= 0) return 0;
+  return std::pow(phi * s.ratioPowE / s.windC, 1.0 / s.windB);
+}
+
+[[gnu::always_inline]] inline double LengthToBreadthOf(double effectiveWindFtMin) {
+  // The fit's coefficients are for the wind in m/s (ft/min x 0.3048 / 60).
+  const double u = std::max(effectiveWindFtMin, 0.0) * kFtToM / 60.0;
+  const double lb = 0.936 * std::exp(0.2566 * u) + 0.461 * std::exp(-0.1548 * u) - 0.397;
+  return std::clamp(lb, 1.0, 8.0);
+}
+
+double Eccentricity(double lb) { return std::sqrt(lb * lb - 1.0) / lb; }
+
 }  // namespace
 
 bool FuelModel::Burnable() const {
@@ -155,14 +176,13 @@ FuelBedState ComputeFuelBed(const FuelModel& fuel, const Moistures& m) {
   s.slopeK = 5.275 * std::pow(beta, -0.3);
   s.depth = fuel.depth;
   s.phiLimit = WindFactor(s, 0.9 * ir);
+  s.lbAtLimit = LengthToBreadth(0.9 * ir);
+  s.eccAtLimit = Eccentricity(s.lbAtLimit);
   return s;
 }
 
-double WindFactor(const FuelBedState& s, double u) {
-  if (u <= 0) return 0;
-  if (u == s.cachedWind) return s.cachedWindFactor;
-  return s.windC * std::pow(u, s.windB) / s.ratioPowE;
-}
+
+double WindFactor(const FuelBedState& s, double u) { return WindFactorOf(s, u); }
 
 void CacheWindFactor(FuelBedState& s, double u) {
   s.cachedWind = -1;
@@ -170,10 +190,7 @@ void CacheWindFactor(FuelBedState& s, double u) {
   s.cachedWind = u;
 }
 
-double WindForFactor(const FuelBedState& s, double phi) {
-  if (phi <= 0) return 0;
-  return std::pow(phi * s.ratioPowE / s.windC, 1.0 / s.windB);
-}
+double WindForFactor(const FuelBedState& s, double phi) { return WindForFactorOf(s, phi); }
 
 namespace {
 
@@ -191,9 +208,10 @@ const Bearing& Remembered(Bearing& b, double azimuth) {
 }
 thread_local Bearing tWind, tUp;
 
-Factors Combine(const FuelBedState& s, double u, const Bearing& wind, double slopeTan, const Bearing& up) {
+[[gnu::always_inline]] inline Factors Combine(const FuelBedState& s, double u, const Bearing& wind, double slopeTan,
+                                             const Bearing& up) {
   Factors f;
-  const double phiW = WindFactor(s, u);
+  const double phiW = WindFactorOf(s, u);
   f.phiS = s.slopeK * slopeTan * slopeTan;
   f.x = phiW * wind.sin + f.phiS * up.sin;
   f.y = phiW * wind.cos + f.phiS * up.cos;
@@ -206,13 +224,13 @@ Factors Combine(const FuelBedState& s, double u, const Bearing& wind, double slo
 }
 
 // Azimuth (degrees) of the head: along the combined factor, or up the slope, or downwind.
-double HeadDirection(const Factors& f, double windTo, double upslope) {
+[[gnu::always_inline]] inline double HeadDirection(const Factors& f, double windTo, double upslope) {
   const double dir = f.unlimited > 0 ? std::atan2(f.x, f.y) / kDeg : (f.phiS > 0 ? upslope : windTo);
   return dir < 0 ? dir + 360.0 : dir;
 }
 
 // Head-fire rate (ft/min) alone: what the crown thresholds need, without direction or shape.
-double HeadRate(const FuelBedState& s, double u, const Bearing& windTo, double slopeTan, const Bearing& upslope,
+[[gnu::always_inline]] inline double HeadRate(const FuelBedState& s, double u, const Bearing& windTo, double slopeTan, const Bearing& upslope,
                 double adjust) {
   if (!s.burnable) return 0;
   return s.ros0 * (1.0 + Combine(s, u, windTo, slopeTan, upslope).phi) * adjust;
@@ -227,7 +245,7 @@ double WindForTotalFactor(const FuelBedState& s, double phi, double slopeTan, co
   const double cosT = wind.cos * up.cos + wind.sin * up.sin;  // of the angle between them
   const double sinT = wind.sin * up.cos - wind.cos * up.sin;
   const double phiW = -phiS * cosT + std::sqrt(phi * phi - phiS * phiS * sinT * sinT);
-  return WindForFactor(s, phiW);
+  return WindForFactorOf(s, phiW);
 }
 
 }  // namespace
@@ -239,23 +257,17 @@ SurfaceSpread ComputeSpread(const FuelBedState& s, double u, double windTo, doub
   const Factors f = Combine(s, u, Remembered(tWind, windTo), slopeTan, Remembered(tUp, upslope));
   double phi = f.phi;
   const double dir = HeadDirection(f, windTo, upslope);
-  const double ue = f.limited ? 0.9 * s.reactionIntensity : WindForFactor(s, phi);
+  const double ue = f.limited ? 0.9 * s.reactionIntensity : WindForFactorOf(s, phi);
   r.ros = s.ros0 * (1.0 + phi) * adjust;
   r.direction = dir;
   r.effectiveWind = ue;
-  const double lb = LengthToBreadth(ue);
-  r.lengthToBreadth = lb;
-  r.eccentricity = std::sqrt(lb * lb - 1.0) / lb;
+  r.lengthToBreadth = f.limited ? s.lbAtLimit : LengthToBreadthOf(ue);
+  r.eccentricity = f.limited ? s.eccAtLimit : Eccentricity(r.lengthToBreadth);
   r.backRos = r.ros * (1.0 - r.eccentricity) / (1.0 + r.eccentricity);
   return r;
 }
 
-double LengthToBreadth(double effectiveWindFtMin) {
-  // The fit's coefficients are for the wind in m/s (ft/min x 0.3048 / 60).
-  const double u = std::max(effectiveWindFtMin, 0.0) * kFtToM / 60.0;
-  const double lb = 0.936 * std::exp(0.2566 * u) + 0.461 * std::exp(-0.1548 * u) - 0.397;
-  return std::clamp(lb, 1.0, 8.0);
-}
+double LengthToBreadth(double effectiveWindFtMin) { return LengthToBreadthOf(effectiveWindFtMin); }
 
 double WindForTotalFactor(const FuelBedState& s, double phi, double slopeTan, double windTo, double upslope) {
   return WindForTotalFactor(s, phi, slopeTan, Remembered(tWind, windTo), Remembered(tUp, upslope));
@@ -321,10 +333,14 @@ FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wi
   const Factors f = Combine(s, wind20 * waf, windTo, slopeTan, upslope);
   sp.ros = s.ros0 * (1.0 + f.phi) * adjust;
   sp.direction = HeadDirection(f, windTo.deg, upslope.deg);
-  if (shape) {
-    sp.effectiveWind = f.limited ? 0.9 * s.reactionIntensity : WindForFactor(s, f.phi);
-    sp.lengthToBreadth = LengthToBreadth(sp.effectiveWind);
-    sp.eccentricity = std::sqrt(sp.lengthToBreadth * sp.lengthToBreadth - 1.0) / sp.lengthToBreadth;
+  if (shape && f.limited) {
+    sp.effectiveWind = 0.9 * s.reactionIntensity;
+    sp.lengthToBreadth = s.lbAtLimit;
+    sp.eccentricity = s.eccAtLimit;
+  } else if (shape) {
+    sp.effectiveWind = WindForFactorOf(s, f.phi);
+    sp.lengthToBreadth = LengthToBreadthOf(sp.effectiveWind);
+    sp.eccentricity = Eccentricity(sp.lengthToBreadth);
   }
   double rs = sp.ros * kFtToM;
   double hpa = s.heatPerArea * kKJm2PerBtuFt2;

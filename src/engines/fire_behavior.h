@@ -52,6 +52,8 @@ struct FuelBedState {
   double slopeK = 0;         // phi_s = slopeK * tan^2
   double depth = 0;          // ft
   double phiLimit = 0;       // the wind-and-slope factor at the effective-wind limit
+  // The fire's shape at the effective-wind limit: every limited cell of the model has it.
+  double lbAtLimit = 1, eccAtLimit = 0;
   // The wind factor of the one midflame wind most cells of a run share (see CacheWindFactor).
   double cachedWind = -1, cachedWindFactor = 0;
 };

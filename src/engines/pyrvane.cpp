@@ -365,6 +365,7 @@ struct RunData {
   const FuelMoistureRecord* defaultRecord = nullptr;
   std::vector<int> present;        // burnable models found in the cells
   std::vector<char> known = std::vector<char>(257, 0);
+  std::vector<char> burns = std::vector<char>(257, 0);  // known and able to burn
   std::vector<FuelModel> models = std::vector<FuelModel>(257);
   std::vector<Moistures> modelMoist = std::vector<Moistures>(257);
   std::vector<double> modelAdjust = std::vector<double>(257, 1.0);
@@ -587,6 +588,7 @@ int CPyrvane::LoadFuels(RunData& d) {
     if (!d.MoistureOf(fm, d.modelMoist[fm])) return Fail(kErrModelMoisture, "Fuel model " + std::to_string(fm));
     d.models[fm] = it->second;
     d.known[fm] = 1;
+    d.burns[fm] = d.models[fm].Burnable();
     if (auto a = adjust.find(fm); a != adjust.end()) d.modelAdjust[fm] = a->second;
   }
   return kEngineOk;
@@ -883,10 +885,11 @@ int CPyrvane::ComputeCells(RunData& d) {
 
   std::atomic<long> flatNoAspectAll{0}, noSlopeAll{0}, noElevationAll{0};
   const Bearing north(0.0);
+  const std::vector<float> blankRow(static_cast<size_t>(cols), kNoData);
   ForEachRow(rows, d.threads, [&](int r) {
     if (cancel_.load(std::memory_order_relaxed)) return;
     for (int k = 0; k < kOutputCount; ++k)
-      if (out[k]) std::fill_n(out[k] + static_cast<size_t>(r) * cols, cols, kNoData);
+      if (out[k]) std::memcpy(out[k] + static_cast<size_t>(r) * cols, blankRow.data(), sizeof(float) * cols);
     long flatNoAspect = 0, noSlope = 0, noElevation = 0;
     // Conditioned cells have beds of their own; the others share their model's. Kept out of the
     // cell loop: a bed is large, and clearing one per cell costs more than a cell's fire.
@@ -900,26 +903,26 @@ int CPyrvane::ComputeCells(RunData& d) {
       const int fm = d.fuel[i];
       const int aspectKey = d.aspect[i] + 32768;
       double slopeTan = d.slopeTanOf[d.slope[i] + 32768], upslope = d.upslopeOf[aspectKey];
-      const bool known = Burnable(fm) && d.known[fm];
+      const bool burns = fm > 0 && fm <= 256 && d.burns[fm];
       if (fm == -9999 || slopeTan == kNoData) {  // all stay -9999
-        noSlope += fm != -9999 && known && d.models[fm].Burnable();
+        noSlope += burns;
         continue;
       }
       // Flat ground burns whatever its aspect says (landscapes code it -1); a slope without an
       // aspect has no upslope to burn towards, so it burns as flat ground and is counted.
       const bool noAspect = upslope == kNoData;
       if (noAspect) {
-        flatNoAspect += slopeTan != 0 && known && d.models[fm].Burnable();
+        flatNoAspect += slopeTan != 0 && burns;
         slopeTan = upslope = 0;
       }
       // Conditioning needs the elevation too: a cell without it has no moistures to burn with.
       if (d.conditioned && d.cond->m1[i] == kNoData) {
-        noElevation += known && d.models[fm].Burnable();
+        noElevation += burns;
         continue;
       }
       Moistures m;
       if (moistureOut || d.conditioned) {
-        const bool haveM = known ? (m = d.modelMoist[fm], true) : d.MoistureOf(fm, m);
+        const bool haveM = Burnable(fm) && d.known[fm] ? (m = d.modelMoist[fm], true) : d.MoistureOf(fm, m);
         if (d.conditioned) {
           m.m1 = d.cond->m1[i];
           m.m10 = d.cond->m10[i];
@@ -943,7 +946,7 @@ int CPyrvane::ComputeCells(RunData& d) {
       }
       const double windTo = windVaries ? std::fmod(windFrom + 180.0, 360.0) : windToConst;
 
-      if (!known || !d.models[fm].Burnable()) {
+      if (!burns) {
         for (int k : {kOutCrownState, kOutCrownFraction, kOutMaxSpot, kOutMaxSpotDir, kOutMaxSpotDx}) put(k, i, 0);
         continue;
       }
