@@ -74,7 +74,7 @@ Category Summarise(const Particle* p, int n) {
 
 [[gnu::always_inline]] inline double WindForFactorOf(const FuelBedState& s, double phi) {
   if (phi <= 0) return 0;
-  return std::pow(phi * s.ratioPowE / s.windC, 1.0 / s.windB);
+  return std::pow(phi * s.ratioPowE / s.windC, s.invWindB);
 }
 
 [[gnu::always_inline]] inline double LengthToBreadthOf(double effectiveWindFtMin) {
@@ -171,6 +171,7 @@ FuelBedState ComputeFuelBed(const FuelModel& fuel, const Moistures& m) {
   s.heatPerArea = ir * 384.0 / sigma;
   s.windC = 7.47 * std::exp(-0.133 * std::pow(sigma, 0.55));
   s.windB = 0.02526 * std::pow(sigma, 0.54);
+  s.invWindB = 1.0 / s.windB;
   s.windE = 0.715 * std::exp(-3.59e-4 * sigma);
   s.ratioPowE = std::pow(ratio, s.windE);
   s.slopeK = 5.275 * std::pow(beta, -0.3);
@@ -195,10 +196,7 @@ double WindForFactor(const FuelBedState& s, double phi) { return WindForFactorOf
 namespace {
 
 // The wind and slope factors added as vectors, capped at the effective-wind limit.
-struct Factors {
-  double x = 0, y = 0, phiS = 0, phi = 0, unlimited = 0;
-  bool limited = false;
-};
+using Factors = WindSlopeFactors;
 
 // Bearings of the double-typed entry points, remembered: callers ask again and again for the
 // same wind direction, and for the same upslope within a cell.
@@ -327,21 +325,50 @@ FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wi
 FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wind20,
                        double waf, const Bearing& windTo, double slopeTan, const Bearing& upslope,
                        const CrownInput& crown, double adjust, bool shape) {
-  FireResult r;
-  if (!s.burnable) return r;
-  SurfaceSpread sp;
-  const Factors f = Combine(s, wind20 * waf, windTo, slopeTan, upslope);
-  sp.ros = s.ros0 * (1.0 + f.phi) * adjust;
-  sp.direction = HeadDirection(f, windTo.deg, upslope.deg);
-  if (shape && f.limited) {
+  FireWork w{&s, &s10, wind20, waf, windTo, slopeTan, &upslope, crown, adjust, shape, {}, {}, {}};
+  FireSpreadStage(w);
+  FireDirectionStage(w);
+  FireShapeStage(w);
+  FireCrownStage(w);
+  FireFlameStage(w);
+  return w.r;
+}
+
+void FireSpreadStage(FireWork& w) {
+  const FuelBedState& s = *w.s;
+  if (!s.burnable) return;
+  w.f = Combine(s, w.wind20 * w.waf, w.windTo, w.slopeTan, *w.upslope);
+  w.sp.ros = s.ros0 * (1.0 + w.f.phi) * w.adjust;
+}
+
+void FireDirectionStage(FireWork& w) {
+  if (!w.s->burnable) return;
+  w.sp.direction = HeadDirection(w.f, w.windTo.deg, w.upslope->deg);
+}
+
+void FireShapeStage(FireWork& w) {
+  const FuelBedState& s = *w.s;
+  if (!s.burnable || !w.shape) return;
+  SurfaceSpread& sp = w.sp;
+  if (w.f.limited) {
     sp.effectiveWind = 0.9 * s.reactionIntensity;
     sp.lengthToBreadth = s.lbAtLimit;
     sp.eccentricity = s.eccAtLimit;
-  } else if (shape) {
-    sp.effectiveWind = WindForFactorOf(s, f.phi);
+  } else {
+    sp.effectiveWind = WindForFactorOf(s, w.f.phi);
     sp.lengthToBreadth = LengthToBreadthOf(sp.effectiveWind);
     sp.eccentricity = Eccentricity(sp.lengthToBreadth);
   }
+}
+
+void FireCrownStage(FireWork& w) {
+  const FuelBedState &s = *w.s, &s10 = *w.s10;
+  if (!s.burnable) return;
+  const SurfaceSpread& sp = w.sp;
+  const CrownInput& crown = w.crown;
+  const double wind20 = w.wind20, waf = w.waf, slopeTan = w.slopeTan, adjust = w.adjust;
+  const Bearing &windTo = w.windTo, &upslope = *w.upslope;
+  FireResult& r = w.r;
   double rs = sp.ros * kFtToM;
   double hpa = s.heatPerArea * kKJm2PerBtuFt2;
   double fli = hpa * rs / 60.0;
@@ -354,7 +381,6 @@ FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wi
   r.crownClass = kCrownSurface;
   double ros = rs;
   double hpaTotal = hpa;
-
   if (crown.cbdKgM3 > 0 && crown.standHeightM > 0 && s10.burnable) {
     double i0 = CrownInitiationIntensity(crown.cbhM, crown.foliarMoisturePct);
     double rInit = hpa > 0 ? 60.0 * i0 / hpa : 0;
@@ -409,17 +435,22 @@ FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wi
   r.rosMMin = ros;
   r.hpaKJm2 = hpaTotal;
   r.fliKWm = hpaTotal * ros / 60.0;
+}
+
+void FireFlameStage(FireWork& w) {
+  if (!w.s->burnable) return;
+  FireResult& r = w.r;
   r.flameM = (r.crownClass == kCrownPassive || r.crownClass == kCrownActive)
                  ? CrownFlameLength(r.fliKWm)
                  : SurfaceFlameLength(r.fliKWm);
-  if (shape) {
-    const double e = sp.eccentricity;
+  if (w.shape) {
+    const double ros = r.rosMMin;
+    const double e = w.sp.eccentricity;
     const double back = ros * (1.0 - e) / (1.0 + e);
     r.ellB = (ros + back) / 2.0;
     r.ellC = r.ellB - back;
-    r.ellA = r.ellB / sp.lengthToBreadth;
+    r.ellA = r.ellB / w.sp.lengthToBreadth;
   }
-  return r;
 }
 
 }  // namespace engines

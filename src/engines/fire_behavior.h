@@ -48,6 +48,7 @@ struct FuelBedState {
   double ros0 = 0;           // no-wind no-slope spread rate, ft/min
   double heatPerArea = 0;    // BTU/ft2
   double windC = 0, windB = 0, windE = 0;
+  double invWindB = 0;       // 1 / windB, the exponent that turns a wind factor back into a wind
   double ratioPowE = 1;      // betaRatio^windE, used by every wind-factor evaluation
   double slopeK = 0;         // phi_s = slopeK * tan^2
   double depth = 0;          // ft
@@ -161,5 +162,36 @@ FireResult ComputeFire(const FuelBedState& surface, const FuelBedState& model10,
 FireResult ComputeFire(const FuelBedState& surface, const FuelBedState& model10, double wind20FtMin,
                        double waf, const Bearing& windTo, double slopeTan, const Bearing& upslope,
                        const CrownInput& crown, double adjust = 1.0, bool shape = true);
+
+// The wind and slope factors added as vectors, capped at the effective-wind limit.
+struct WindSlopeFactors {
+  double x = 0, y = 0, phiS = 0, phi = 0, unlimited = 0;
+  bool limited = false;
+};
+
+// One cell's fire worked out in stages. A grid run takes each stage across a batch of cells before
+// the next: the calls of one stage do not wait on each other's results, so the processor overlaps
+// them, where a cell's own stages form one long chain. ComputeFire runs the same stages one after
+// another, so both give the same bits.
+struct FireWork {
+  const FuelBedState* s = nullptr;
+  const FuelBedState* s10 = nullptr;
+  double wind20 = 0, waf = 0;  // as ComputeFire takes them
+  Bearing windTo;
+  double slopeTan = 0;
+  const Bearing* upslope = nullptr;
+  CrownInput crown;
+  double adjust = 1;
+  bool shape = true;
+  // Between the stages.
+  WindSlopeFactors f;
+  SurfaceSpread sp;
+  FireResult r;
+};
+void FireSpreadStage(FireWork& w);     // wind and slope factors, head rate
+void FireDirectionStage(FireWork& w);  // the head's azimuth
+void FireShapeStage(FireWork& w);      // effective wind, length-to-breadth (only when w.shape)
+void FireCrownStage(FireWork& w);      // intensity, crown fire, final rate
+void FireFlameStage(FireWork& w);      // flame length and the ellipse
 
 }  // namespace engines

@@ -894,6 +894,71 @@ int CPyrvane::ComputeCells(RunData& d) {
     // Conditioned cells have beds of their own; the others share their model's. Kept out of the
     // cell loop: a bed is large, and clearing one per cell costs more than a cell's fire.
     FuelBedState cellBed, cellBed10;
+    // A computed fire into the cell's outputs.
+    auto emit = [&](size_t i, int c, int fm, const FireResult& f, double wind20, double waf, double windTo,
+                    double slopeTan, double upslope, double shM) {
+      double ros = f.rosMMin, dir = f.direction;
+      if (in.fixedSpreadDirection) {
+        ros = RateAlong(f, in.spreadDirection);
+        dir = in.spreadDirection;
+      }
+      const double fli = f.hpaKJm2 * ros / 60.0;
+      const bool crowning = f.crownClass == kCrownPassive || f.crownClass == kCrownActive;
+      if (out[kOutFlameLength])
+        out[kOutFlameLength][i] = static_cast<float>(!in.fixedSpreadDirection ? f.flameM
+                                                     : crowning              ? CrownFlameLength(fli)
+                                                                             : SurfaceFlameLength(fli));
+      put(kOutSpreadRate, i, ros);
+      put(kOutIntensity, i, fli);
+      put(kOutHeatArea, i, f.hpaKJm2);
+      put(kOutReactionIntensity, i, f.reactionKWm2);
+      put(kOutCrownState, i, f.crownClass);
+      put(kOutCrownFraction, i, f.cfb);
+      put(kOutMidflame, i, wind20 * waf);
+      // Slope along the spread direction shortens the horizontal projection of the run.
+      if (out[kOutHorizRate]) {
+        const double along = slopeTan * std::cos((dir - upslope) * kPi / 180.0);
+        put(kOutHorizRate, i, ros / std::sqrt(1.0 + along * along));
+      }
+      put(kOutMaxSpreadDir, i, f.direction * kPi / 180.0);
+      put(kOutEllipseA, i, f.ellA);
+      put(kOutEllipseB, i, f.ellB);
+      put(kOutEllipseC, i, f.ellC);
+      put(kOutTorchingIndex, i, f.torchingIndexMph);
+      put(kOutCrowningIndex, i, f.crowningIndexMph);
+      if (spotting) {
+        // Firebrands of the surface fire come from its own intensity, not the burning canopy's;
+        // they land on the ground downwind of the cell.
+        const SpotSite site{d.elevM.data(), rows, cols, cell_, r, c, windTo};
+        const double spot = MaxSpotDistanceM(f.surfaceFliKWm, crowning, shM, d.models[fm].depth, wind20, &site);
+        put(kOutMaxSpot, i, PackMaxSpot(spot, windTo));
+        put(kOutMaxSpotDir, i, spot > 0 ? windTo : 0.0);
+        put(kOutMaxSpotDx, i, spot);
+      }
+    };
+    // Fires worked out a batch at a time, stage by stage (see FireWork).
+    struct Pending {
+      FireWork w;
+      size_t i = 0;
+      int c = 0, fm = 0;
+      double wind20 = 0;  // mph
+    };
+    constexpr int kBatch = 64;
+    std::array<Pending, kBatch> batch;
+    int pending = 0;
+    auto flush = [&] {
+      for (int k = 0; k < pending; ++k) FireSpreadStage(batch[k].w);
+      for (int k = 0; k < pending; ++k) FireDirectionStage(batch[k].w);
+      for (int k = 0; k < pending; ++k) FireShapeStage(batch[k].w);
+      for (int k = 0; k < pending; ++k) FireCrownStage(batch[k].w);
+      for (int k = 0; k < pending; ++k) FireFlameStage(batch[k].w);
+      for (int k = 0; k < pending; ++k) {
+        const Pending& p = batch[k];
+        emit(p.i, p.c, p.fm, p.w.r, p.wind20, p.w.waf, p.w.windTo.deg, p.w.slopeTan, p.w.upslope->deg,
+             p.w.crown.standHeightM);
+      }
+      pending = 0;
+    };
     for (int c = 0; c < cols; ++c) {
       const size_t i = static_cast<size_t>(r) * cols + c;
       constexpr int kAhead = 16;
@@ -976,56 +1041,29 @@ int CPyrvane::ComputeCells(RunData& d) {
       }
       const CrownInput crown{cbhM, cbd, shM, in.foliarMoisture, in.crownMethod, want[kOutTorchingIndex],
                              want[kOutCrowningIndex]};
-      auto compute = [&] {
-        return ComputeFire(*bed, *bed10, wind20 * 88.0, waf, windVaries ? Bearing(windTo) : windToConstBearing,
-                           slopeTan, noAspect ? north : d.upslopeBearingOf[aspectKey], crown, d.modelAdjust[fm],
-                           shape);
-      };
+      const Bearing& upBearing = noAspect ? north : d.upslopeBearingOf[aspectKey];
       // No crown can burn where the canopy lacks density or height. The shared fires know only
-      // the stored aspects.
-      const FireResult f = open && !sheltered && !(cbd > 0 && shM > 0) && d.aspect[i] != -9999
-                               ? open->Fire(fm, d.slope[i], d.aspect[i], compute)
-                               : compute();
-
-      double ros = f.rosMMin, dir = f.direction;
-      if (in.fixedSpreadDirection) {
-        ros = RateAlong(f, in.spreadDirection);
-        dir = in.spreadDirection;
+      // the stored aspects. A conditioned cell's own beds last only while it computes.
+      const bool viaTable = open && !sheltered && !(cbd > 0 && shM > 0) && d.aspect[i] != -9999;
+      if (viaTable || bed == &cellBed) {
+        auto compute = [&] {
+          return ComputeFire(*bed, *bed10, wind20 * 88.0, waf, windVaries ? Bearing(windTo) : windToConstBearing,
+                             slopeTan, upBearing, crown, d.modelAdjust[fm], shape);
+        };
+        emit(i, c, fm, viaTable ? open->Fire(fm, d.slope[i], d.aspect[i], compute) : compute(), wind20, waf, windTo,
+             slopeTan, upslope, shM);
+        continue;
       }
-      const double fli = f.hpaKJm2 * ros / 60.0;
-      const bool crowning = f.crownClass == kCrownPassive || f.crownClass == kCrownActive;
-      if (out[kOutFlameLength])
-        out[kOutFlameLength][i] = static_cast<float>(!in.fixedSpreadDirection ? f.flameM
-                                                     : crowning              ? CrownFlameLength(fli)
-                                                                             : SurfaceFlameLength(fli));
-      put(kOutSpreadRate, i, ros);
-      put(kOutIntensity, i, fli);
-      put(kOutHeatArea, i, f.hpaKJm2);
-      put(kOutReactionIntensity, i, f.reactionKWm2);
-      put(kOutCrownState, i, f.crownClass);
-      put(kOutCrownFraction, i, f.cfb);
-      put(kOutMidflame, i, wind20 * waf);
-      // Slope along the spread direction shortens the horizontal projection of the run.
-      if (out[kOutHorizRate]) {
-        const double along = slopeTan * std::cos((dir - upslope) * kPi / 180.0);
-        put(kOutHorizRate, i, ros / std::sqrt(1.0 + along * along));
-      }
-      put(kOutMaxSpreadDir, i, f.direction * kPi / 180.0);
-      put(kOutEllipseA, i, f.ellA);
-      put(kOutEllipseB, i, f.ellB);
-      put(kOutEllipseC, i, f.ellC);
-      put(kOutTorchingIndex, i, f.torchingIndexMph);
-      put(kOutCrowningIndex, i, f.crowningIndexMph);
-      if (spotting) {
-        // Firebrands of the surface fire come from its own intensity, not the burning canopy's;
-        // they land on the ground downwind of the cell.
-        const SpotSite site{d.elevM.data(), rows, cols, cell_, r, c, windTo};
-        const double spot = MaxSpotDistanceM(f.surfaceFliKWm, crowning, shM, d.models[fm].depth, wind20, &site);
-        put(kOutMaxSpot, i, PackMaxSpot(spot, windTo));
-        put(kOutMaxSpotDir, i, spot > 0 ? windTo : 0.0);
-        put(kOutMaxSpotDx, i, spot);
-      }
+      Pending& p = batch[static_cast<size_t>(pending++)];
+      p.w = FireWork{bed, bed10, wind20 * 88.0, waf, windVaries ? Bearing(windTo) : windToConstBearing, slopeTan,
+                     &upBearing, crown, d.modelAdjust[fm], shape, {}, {}, {}};
+      p.i = i;
+      p.c = c;
+      p.fm = fm;
+      p.wind20 = wind20;
+      if (pending == kBatch) flush();
     }
+    flush();
     if (flatNoAspect) flatNoAspectAll += flatNoAspect;
     if (noSlope) noSlopeAll += noSlope;
     if (noElevation) noElevationAll += noElevation;
