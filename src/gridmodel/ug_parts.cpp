@@ -332,6 +332,17 @@ void UGCellAreaInput::LButtonUp(int x, int y, unsigned flags) {
   buttonDown_ = false;
 }
 
+void UGCellAreaInput::EndPress() {
+  host_.StopAutoScroll();
+  host_.Capture(UG_GRID, false);
+  CUGGridInfo& s = g_.Sheet();
+  s.moveType = UG_MOVE_KEYS;  // a drop that follows moves the current cell as a plain move
+  s.dragCol = s.currentCol;
+  s.dragRow = s.currentRow;
+  typeTracking_ = false;
+  buttonDown_ = false;
+}
+
 void UGCellAreaInput::LButtonDblClk(int x, int y, unsigned flags) { ButtonEvent(Button::Double, true, x, y, false); }
 
 void UGCellAreaInput::RButtonDown(int x, int y, unsigned flags) {
@@ -390,7 +401,10 @@ void UGCellAreaInput::MouseMove(int x, int y, unsigned flags) {
     atRight = col == s.rightCol;
     if (s.edgeDragMode == 0 && (atBottom || atRight)) return;
   }
-  if (!buttonDown_) return;
+  if (!buttonDown_) {
+    s.moveType = UG_MOVE_KEYS;
+    return;
+  }
   if (onCell) {
     if (s.numLockCols == 0 && s.numLockRows == 0) {
       g_.GotoCell(col, row);

@@ -67,6 +67,8 @@ class UGCellAreaInput {
   void AutoScrollTick() { MouseMove(lastX_, lastY_, lastFlags_); }
   void Help(bool fromF1, int x, int y);
   bool ButtonDown() const { return buttonDown_; }
+  // A drag and drop takes the pointer over: the press ends without a release reaching us.
+  void EndPress();
 
  private:
   enum class Button { Left, Right, Double };

@@ -55,7 +55,8 @@ int CUGCtrl::GetCellFromPoint(int x, int y, int* col, long* row, UGRect* rect) {
   if (x < 0 || x > g.gridWidth || y < 0 || y > g.gridHeight) return 1;
   int c = -1;
   long long sum = 0;
-  for (int i = 0; i < g.numberCols;) {
+  // Without locked columns the view starts at the left column itself.
+  for (int i = g.numLockCols > 0 ? 0 : g.leftCol; i < g.numberCols;) {
     sum += g.columns[i].width;
     if (sum > x) {
       c = i;
@@ -66,7 +67,7 @@ int CUGCtrl::GetCellFromPoint(int x, int y, int* col, long* row, UGRect* rect) {
   }
   long r = -1;
   sum = 0;
-  for (long i = 0; i < g.numberRows;) {
+  for (long i = g.numLockRows > 0 ? 0 : g.topRow; i < g.numberRows;) {
     sum += GetRowHeight(i);
     if (sum > y) {
       r = i;

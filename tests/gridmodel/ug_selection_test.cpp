@@ -39,6 +39,13 @@ TEST(UGHitTest, PointsFindCellsThroughLockedColumnsAndJoins) {
   EXPECT_EQ(col, 5);
   EXPECT_EQ(g.GetCellFromPoint(385, 0, &col, &row), 1);
   EXPECT_EQ(g.GetCellFromPoint(-1, 0, &col, &row), 1);
+  // A scrolled view without locked cells starts at the left column and the top row.
+  g.SetLeftCol(3);
+  g.SetTopRow(30);
+  EXPECT_EQ(g.GetCellFromPoint(80, 25, &col, &row), 0);
+  EXPECT_EQ(std::make_pair(col, row), std::make_pair(4, 31L));
+  g.SetLeftCol(0);
+  g.SetTopRow(0);
 
   g.SetLockedColCount(2);
   g.SetLeftCol(5);

@@ -7,12 +7,15 @@
 #include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,14 +59,37 @@ class LogGrid : public CUGCtrl {
   void Add(const std::string& s) { log.push_back(s); }
   static std::string At(int c, long r) { return std::to_string(c) + "," + std::to_string(r); }
   int OnAllowCellMove(int oc, long orow, int nc, long nr) override {
+    // A press inside the selected block keeps the block: moving on drags its text out.
+    if (dragsSelection && Sheet().moveType == UG_MOVE_LBUTTON && InBlock(nc, nr)) return 0;
     Add("AllowCellMove " + At(nc, nr));
     return 1;
+  }
+  bool dragsSelection = false, pressInBlock = false;
+  bool InBlock(int c, long r) {
+    int sc, ec;
+    long sr, er;
+    for (int more = EnumFirstBlock(&sc, &sr, &ec, &er); more == 0; more = EnumNextBlock(&sc, &sr, &ec, &er))
+      if ((ec > sc || er > sr) && c >= sc && c <= ec && r >= sr && r <= er) return true;
+    return false;
+  }
+  void OnCellMouseMove(int, long, UGPoint*, unsigned flags, bool) override {
+    if (!pressInBlock || !(flags & UG_MK_LBUTTON)) return;
+    pressInBlock = false;
+    Add("DragStart");
+    StartDragDrop();
+    Add("DragDone");
+  }
+  // Every column but the first takes drops.
+  int OnDropOnCell(const std::string* text, int c, long r) override {
+    Add("Drop " + At(c, r) + " " + (text ? *text : "no text"));
+    return c > 0;
   }
   void OnCurrentColChanged(int o, int n) override { Add("ColChanged " + std::to_string(n)); }
   void OnCurrentRowChanged(long o, long n) override { Add("RowChanged " + std::to_string(n)); }
   void OnCurrentCellChanged(int, int, long, long) override { Add("CellChanged"); }
   void OnTopRowChanged(long o, long n) override { Add("TopRowChanged " + std::to_string(n)); }
   void OnCellLeftClick(int c, long r, bool down, UGRect*, UGPoint*, bool processed) override {
+    pressInBlock = down && dragsSelection && InBlock(c, r);
     Add(std::string("LeftClick ") + At(c, r) + (down ? " down" : " up") + (processed ? " processed" : ""));
   }
   void OnCellRightClick(int c, long r, bool down, UGRect*, UGPoint*, bool) override {
@@ -166,10 +192,11 @@ struct CellGridWindowTest : ::testing::Test {
     FlushEvents(3);
   }
   // Screen point inside a cell (in the cell area's coordinates) or a heading point.
-  wxPoint CellPoint(int col, long row, int dx = 8, int dy = -1) {
+  wxPoint CellPoint(int col, long row, int dx = 8, int dy = -1) { return PointIn(window, grid, col, row, dx, dy); }
+  static wxPoint PointIn(CUGWindow* w, CUGCtrl& g, int col, long row, int dx = 8, int dy = -1) {
     UGRect r;
-    grid.GetCellRect(col, row, &r);
-    return window->CellArea()->ClientToScreen(wxPoint(r.left + dx, r.top + (dy < 0 ? r.Height() / 2 : dy)));
+    g.GetCellRect(col, row, &r);
+    return w->CellArea()->ClientToScreen(wxPoint(r.left + dx, r.top + (dy < 0 ? r.Height() / 2 : dy)));
   }
   wxPoint TopPoint(int x, int y) { return window->Part(UG_TOPHEADING)->ClientToScreen(wxPoint(x, y)); }
   void Click(const wxPoint& p, int button = wxMOUSE_BTN_LEFT) {
@@ -734,17 +761,12 @@ TEST_F(CellGridWindowTest, ScrollingDropTargetTrackingWindowAndLayoutOfTheContro
   FlushEvents(3);
   grid.Take();
 
-  // A registered drop target turns drags over the cells into the grid's notifications.
+  // The drop target is registered on the cell area and revoked (real drags: DragAndDrop test).
   EXPECT_EQ(grid.EnableDropTarget(true), 0);
-  wxDropTarget* target = window->CellArea()->GetDropTarget();
-  ASSERT_NE(target, nullptr);
-  UGRect r;
-  grid.GetCellRect(2, 4, &r);
-  EXPECT_EQ(target->OnEnter(r.left + 5, r.top + 5, wxDragCopy), wxDragCopy);
-  EXPECT_EQ(target->OnDragOver(r.left + 5, r.top + 5, wxDragCopy), wxDragCopy);
-  EXPECT_EQ(grid.Take(), (std::vector<std::string>{"DragEnter", "DragOver 2,4"}));
+  EXPECT_NE(window->CellArea()->GetDropTarget(), nullptr);
   grid.EnableDropTarget(false);
   EXPECT_EQ(window->CellArea()->GetDropTarget(), nullptr);
+  UGRect r;
 
   // A tracking window in mode 1 stands 30 pixels right of the current cell.
   auto* tracker = new wxPanel(dialog, wxID_ANY, wxPoint(0, 0), wxSize(90, 60));
@@ -784,6 +806,159 @@ TEST_F(CellGridWindowTest, ScrollingDropTargetTrackingWindowAndLayoutOfTheContro
   FlushEvents(3);
   EXPECT_EQ(bar->GetRect(), wxRect(grid.Sheet().rects[5].left, grid.Sheet().rects[5].top,
                                    grid.Sheet().rects[5].Width(), grid.Sheet().rects[5].Height()));
+}
+
+namespace {
+// Mouse steps run from timers, a fresh timer per step: once a drag starts, the toolkit holds
+// the program in its own event loop until the drop, and the steps after it must run in there.
+class MouseScript {
+ public:
+  void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  // Runs the steps 80 ms apart and waits until done() holds after the last; false on time-out.
+  bool Run(const std::function<bool()>& done) {
+    next_ = 0;
+    Schedule();
+    wxStopWatch watch;
+    while (!(next_ == steps_.size() && done())) {
+      if (watch.Time() > 15000) return false;
+      FlushEvents(1);
+    }
+    FlushEvents(4);
+    return true;
+  }
+
+ private:
+  struct StepTimer : wxTimer {
+    std::function<void()> fire;
+    void Notify() override { fire(); }
+  };
+  void Schedule() {
+    if (next_ >= steps_.size()) return;
+    timers_.push_back(std::make_unique<StepTimer>());
+    timers_.back()->fire = [this] {
+      const size_t i = next_++;
+      Schedule();  // before the step, which may be the one that starts the drag
+      steps_[i]();
+    };
+    timers_.back()->StartOnce(80);
+  }
+  std::vector<std::function<void()>> steps_;
+  std::vector<std::unique_ptr<StepTimer>> timers_;
+  size_t next_ = 0;
+};
+
+bool Has(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+}  // namespace
+
+// A grid that drags its selected block: within the grid, to another grid, and to grids that refuse.
+TEST_F(CellGridWindowTest, DragAndDropCopiesABlockWithinAndBetweenGrids) {
+  struct PlainGrid : CUGCtrl {
+    void OnInitGrid() override {
+      SetColCount(6);
+      SetRowCount(40);
+      for (long r = 0; r < 40; ++r)
+        for (int c = 0; c < 6; ++c) SetCellText(c, r, "p" + std::to_string(c) + ":" + std::to_string(r));
+    }
+  } plain;  // the default notifications: it takes no drop
+  LogGrid other;
+  auto* second = new wxDialog(nullptr, wxID_ANY, "Other records", wxPoint(700, 30), wxSize(880, 420));
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  sizer->Add(new wxPanel(second, 601, wxDefaultPosition, wxSize(400, 300)), 1, wxEXPAND | wxALL, 8);
+  sizer->Add(new wxPanel(second, 602, wxDefaultPosition, wxSize(400, 300)), 1, wxEXPAND | wxALL, 8);
+  second->SetSizer(sizer);
+  second->Layout();
+  CUGWindow* otherWindow = CUGWindow::AttachToDialogItem(second, 601, &other);
+  CUGWindow* plainWindow = CUGWindow::AttachToDialogItem(second, 602, &plain);
+  ASSERT_TRUE(otherWindow && plainWindow);
+  second->Show();
+  FlushEvents(6);
+  // Side by side, where the window manager lets them stand.
+  dialog->Move(10, 20);
+  second->Move(700, 20);
+  for (int i = 0; i < 100 && (dialog->GetScreenPosition().x > 100 || second->GetScreenPosition().x < 700); ++i)
+    FlushEvents(2);
+  FlushEvents(10);
+  ASSERT_FALSE(dialog->GetScreenRect().Intersects(second->GetScreenRect()));
+  for (CUGCtrl* g : std::initializer_list<CUGCtrl*>{&grid, &other, &plain}) ASSERT_EQ(g->EnableDropTarget(true), 0);
+  grid.dragsSelection = true;
+  grid.SetMultiSelectMode(1);
+  Drag(CellPoint(1, 2), CellPoint(2, 3), true);
+  grid.Take();
+  const std::string block = "1:2\t2:2\n1:3\t2:3";
+  const wxRect area = window->CellArea()->GetScreenRect();
+
+  // Pressed inside the block, moved past the bottom edge of the view (which scrolls a row a
+  // move) and released over a cell further down: the block's text lands from that cell on.
+  long dropRow = -1;
+  {
+    MouseScript s;
+    s.Add([&] { sim.MouseMove(CellPoint(1, 3)); });
+    s.Add([&] { sim.MouseDown(); });
+    s.Add([&] { sim.MouseMove(CellPoint(1, 3, 24)); });
+    s.Add([&] { sim.MouseMove(CellPoint(2, 6)); });
+    for (int i = 0; i < 4; ++i) s.Add([&, i] { sim.MouseMove(wxPoint(CellPoint(2, 6).x + i, area.GetBottom() - 4)); });
+    s.Add([&] {
+      dropRow = grid.GetTopRow() + 4;
+      sim.MouseMove(CellPoint(3, dropRow));
+    });
+    s.Add([&] { sim.MouseMove(CellPoint(3, dropRow, 12)); });
+    s.Add([&] { sim.MouseUp(); });
+    ASSERT_TRUE(s.Run([&] { return Has(grid.log, "DragDone"); })) << ::testing::PrintToString(grid.log);
+  }
+  std::vector<std::string> log = grid.Take();
+  EXPECT_GE(grid.GetTopRow(), 3) << "the view scrolls while the drag is held at its bottom edge";
+  EXPECT_TRUE(Has(log, "DragEnter"));
+  EXPECT_TRUE(Has(log, "DragOver " + LogGrid::At(3, dropRow)));
+  EXPECT_TRUE(Has(log, "Drop " + LogGrid::At(3, dropRow) + " " + block)) << ::testing::PrintToString(log);
+  EXPECT_EQ(grid.GetCellText(3, dropRow) + "|" + grid.GetCellText(4, dropRow) + "|" + grid.GetCellText(3, dropRow + 1) +
+                "|" + grid.GetCellText(4, dropRow + 1),
+            "1:2|2:2|1:3|2:3");
+  EXPECT_EQ(grid.GetCellText(1, 2) + grid.GetCellText(2, 3), "1:22:3");  // copied, not moved
+  EXPECT_EQ(grid.GetCurrentCol(), 3);
+  EXPECT_EQ(grid.GetCurrentRow(), dropRow);
+  int sc, ec;
+  long sr, er;
+  ASSERT_EQ(grid.EnumFirstBlock(&sc, &sr, &ec, &er), 0);  // the dropped block is the selection
+  EXPECT_EQ(std::vector<long>({sc, sr, ec, er}), std::vector<long>({3, dropRow, 4, dropRow + 1}));
+
+  // Each drag below starts from the dropped block and ends over a cell of `to`.
+  auto dragTo = [&](CUGWindow* to, CUGCtrl& target, int col, long row) {
+    MouseScript s;
+    s.Add([&] { sim.MouseMove(CellPoint(3, dropRow)); });
+    s.Add([&] { sim.MouseDown(); });
+    s.Add([&] { sim.MouseMove(CellPoint(3, dropRow, 24)); });
+    s.Add([&] { sim.MouseMove(PointIn(to, target, col, row, 20)); });
+    s.Add([&] { sim.MouseMove(PointIn(to, target, col, row, 10)); });
+    s.Add([&] { sim.MouseUp(); });
+    return s.Run([&] { return Has(grid.log, "DragDone"); });
+  };
+
+  // The first column refuses: the grid hears the drop, nothing is pasted, the current cell stays.
+  ASSERT_TRUE(dragTo(window, grid, 0, dropRow)) << ::testing::PrintToString(grid.log);
+  log = grid.Take();
+  EXPECT_TRUE(Has(log, "Drop " + LogGrid::At(0, dropRow) + " " + block)) << ::testing::PrintToString(log);
+  EXPECT_EQ(grid.GetCellText(0, dropRow), "0:" + std::to_string(dropRow));
+  EXPECT_EQ(grid.GetCurrentCol(), 3);
+
+  // Another grid that takes drops gets the block from the cell it was dropped on.
+  ASSERT_TRUE(dragTo(otherWindow, other, 3, 5)) << ::testing::PrintToString(grid.log) << ::testing::PrintToString(other.log);
+  log = other.Take();
+  EXPECT_TRUE(Has(log, "DragEnter"));
+  EXPECT_TRUE(Has(log, "Drop 3,5 " + block)) << ::testing::PrintToString(log);
+  EXPECT_EQ(other.GetCellText(3, 5) + "|" + other.GetCellText(4, 5) + "|" + other.GetCellText(3, 6) + "|" +
+                other.GetCellText(4, 6) + "|" + other.GetCellText(5, 5),
+            "1:2|2:2|1:3|2:3|5:5");
+  EXPECT_EQ(other.GetCurrentRow(), 5);
+
+  // A grid that keeps the default notifications refuses the drag: its cells stay as they were.
+  ASSERT_TRUE(dragTo(plainWindow, plain, 2, 3));
+  EXPECT_EQ(plain.GetCellText(2, 3) + "|" + plain.GetCellText(3, 4), "p2:3|p3:4");
+  EXPECT_EQ(plain.GetCurrentRow(), 0);
+  EXPECT_TRUE(other.Take().empty());
+  second->Destroy();
+  FlushEvents(3);
 }
 
 TEST(CellGridCreate, CreatedGridTellsItsCreationAndDetaches) {

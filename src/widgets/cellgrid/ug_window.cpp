@@ -1231,13 +1231,18 @@ class UGDropTarget : public wxDropTarget {
  public:
   explicit UGDropTarget(CUGCtrl& grid) : wxDropTarget(new wxTextDataObject), grid_(grid) {}
   wxDragResult OnEnter(wxCoord, wxCoord, wxDragResult) override {
-    // What a drag carries is read only when it is dropped; until then it offers text.
+    // The text itself is read only when dropped; until then the grid hears whether there is any.
     const std::string offered;
-    return Effect(grid_.DragEnter(&offered));
+    return Effect(grid_.DragEnter(OffersText() ? &offered : nullptr));
   }
   wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override {
     const std::string offered;
-    return Effect(grid_.DragOver(x, y, &offered));
+    return Effect(grid_.DragOver(x, y, OffersText() ? &offered : nullptr));
+  }
+  bool OnDrop(wxCoord x, wxCoord y) override {
+    if (OffersText()) return true;  // OnData drops the text
+    grid_.DropAt(x, y, nullptr);
+    return false;
   }
   wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult) override {
     if (!GetData()) return wxDragNone;
@@ -1249,6 +1254,7 @@ class UGDropTarget : public wxDropTarget {
   static wxDragResult Effect(int effect) {
     return effect & 2 ? wxDragMove : effect & 1 ? wxDragCopy : effect & 4 ? wxDragLink : wxDragNone;
   }
+  bool OffersText() { return GetMatchingPair() != wxDF_INVALID; }
   CUGCtrl& grid_;
 };
 }  // namespace
@@ -1259,7 +1265,7 @@ int CUGWindow::EnableDropTarget(bool on) {
 }
 
 int CUGWindow::StartDragDrop(const std::string& text) {
-  if (parts_[0]->HasCapture()) parts_[0]->ReleaseMouse();
+  cellInput_.EndPress();
   wxTextDataObject data(wxString::FromUTF8(text));
   wxDropSource source(data, parts_[0]);
   source.DoDragDrop(wxDrag_CopyOnly);
