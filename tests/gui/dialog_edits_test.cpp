@@ -57,6 +57,7 @@
 #include "weather/ui/wxs_bulk_edit_dialog.h"
 #include "weather/ui/wxs_edit_dialog.h"
 #include "weather/ui/wxs_graph_dialog.h"
+#include "weather/wx_records.h"
 #include "weather/wx_graph.h"
 #include "widgets/cellgrid/ug_window.h"
 #include "widgets/table_grid_window.h"
@@ -91,6 +92,8 @@ struct Row {
   // The button that takes what was typed, and whether it ends the dialog.
   int ok = wxID_OK;
   bool okCloses = true;
+  // Names a second row of one dialog class, opened another way.
+  const char* way = nullptr;
 };
 
 // A dialog class of the source tree without such a row, and why.
@@ -596,6 +599,23 @@ const Row kFileEditor = [] {
   return r;
 }();
 
+// Create WXS File of the run pages: a new stream of blank records from the chosen start, saved
+// through the save dialog by Save and Close.
+const Row kNewWxs = [] {
+  Row r = kWxs;
+  r.way = "NewStream";
+  r.open = [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+    t.path = (t.folder / "new.wxs").string();
+    t.dialogs_->AnswerSaveFile(t.path);
+    weather::ui::CWXSEditDialog d(nullptr);
+    d.model.stream = std::make_unique<CWxStream>();
+    std::string message;
+    ASSERT_TRUE(weather::AppendBlankRecords(*d.model.stream, platform::OleDateTime(2011, 8, 7, 0, 0, 0), 24, message));
+    EXPECT_TRUE(t.WhileShown(script, [&] { d.ShowModal(); }));
+  };
+  return r;
+}();
+
 // ---- landscape generation, landscape rules and predefined legends ----
 
 // A click where the user clicks: the middle of the control.
@@ -657,7 +677,7 @@ const Row* const kRows[] = {&kWxs, &kAtm, &kWvLegend, &kLegend, &kEmbrithSheet, 
                             &kFuelMoistures, &kRampLength, &kGustforge, &kEmbrithGustforge, &kRecordDate, &kPerimeters,
                             &kRunSheet, &kPreferences,
                             // graph options, 3D options, bulk edit, file editor
-                            &kGraphOptions, &k3DOptions, &kBulkEdit, &kFileEditor,
+                            &kGraphOptions, &k3DOptions, &kBulkEdit, &kFileEditor, &kNewWxs,
                             // landscape generation, landscape rules and predefined legends
                             &kGenerate};
 
@@ -726,7 +746,9 @@ std::set<std::string> DialogClassesInSource() {
   return dialogs;
 }
 
-std::string RowName(const ::testing::TestParamInfo<const Row*>& info) { return info.param->cls; }
+std::string RowName(const ::testing::TestParamInfo<const Row*>& info) {
+  return std::string(info.param->cls) + (info.param->way ? std::string("_") + info.param->way : "");
+}
 
 }  // namespace
 
