@@ -194,14 +194,13 @@ bool PrintGridToPdf(CUGCtrl& grid, const std::string& path, std::string& error) 
   // A4 in points: the PDF's own units are its device pixels. The grid's own print object
   // lays it out, so the options set on the grid hold.
   const Size paper{595, 842};
-  CUGGridPrinter& printer = grid.Printer();
-  const int pages = printer.LayoutPages(UGPrintDevice{paper.cx, paper.cy, 210, 297, false}, 0, 0,
-                                        std::max(0, grid.GetColCount() - 1), std::max(0L, grid.GetRowCount() - 1));
+  const int pages = grid.PrintInit(UGPrintDevice{paper.cx, paper.cy, 210, 297, false}, 0, 0,
+                                   std::max(0, grid.GetColCount() - 1), std::max(0L, grid.GetRowCount() - 1));
   if (pages <= 0) {
     error = "the page has no room for the grid";
     return false;
   }
-  return WritePdfPages(path, paper, pages, [&](Painter& p, int page) { printer.DrawPage(p, page); }, error);
+  return WritePdfPages(path, paper, pages, [&](Painter& p, int page) { grid.PrintPage(p, page); }, error);
 }
 
 }  // namespace gridmodel

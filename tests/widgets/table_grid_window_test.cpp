@@ -134,11 +134,13 @@ TEST_F(GridWindowFixture, EditingByF2TypingAndEscapeWithVetoes) {
   EXPECT_EQ(g.GetItemText(3, 2), "abc");
   EXPECT_EQ(owner.Codes(), (std::vector<int>{kNotifyBeginEdit}));  // no change, no end
 
-  // The owner vetoes the end: the old text stays.
+  // The owner vetoes the end: the old text stays, and the cell is not marked modified.
   owner.endAnswer = -1;
+  g.SetModified(false);
   Key('z');
   Key(WXK_RETURN);
   EXPECT_EQ(g.GetItemText(3, 2), "abc");
+  EXPECT_FALSE(g.GetModified(3, 2));
   // The owner vetoes the start: no editor at all.
   owner.beginAnswer = -1;
   Key(WXK_F2);

@@ -806,6 +806,15 @@ TEST_F(CellGridWindowTest, ScrollingDropTargetTrackingWindowAndLayoutOfTheContro
   FlushEvents(3);
   EXPECT_EQ(bar->GetRect(), wxRect(grid.Sheet().rects[5].left, grid.Sheet().rects[5].top,
                                    grid.Sheet().rects[5].Width(), grid.Sheet().rects[5].Height()));
+  // So does a cell area of the caller's, which then takes the clicks.
+  auto* cells = new widgets::UGPartWnd(window, UG_GRID, wxID_ANY);
+  EXPECT_EQ(window->ReplaceCellArea(cells), 0);
+  FlushEvents(3);
+  ASSERT_EQ(window->CellArea(), cells);
+  EXPECT_EQ(cells->GetRect(), wxRect(grid.Sheet().rects[0].left, grid.Sheet().rects[0].top,
+                                     grid.Sheet().rects[0].Width(), grid.Sheet().rects[0].Height()));
+  Click(CellPoint(2, 5));
+  EXPECT_EQ(std::make_pair(grid.GetCurrentCol(), grid.GetCurrentRow()), std::make_pair(2, 5L));
 }
 
 namespace {

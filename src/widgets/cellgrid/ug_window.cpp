@@ -1323,13 +1323,13 @@ namespace {
 // Prints through the grid's own print object, so its options hold from one print to the next.
 class CellGridPrintout : public wxPrintout {
  public:
-  explicit CellGridPrintout(CUGCtrl& grid) : wxPrintout("Grid"), grid_(grid), printer_(grid.Printer()) {}
+  explicit CellGridPrintout(CUGCtrl& grid) : wxPrintout("Grid"), grid_(grid) {}
   void OnPreparePrinting() override {
     int w = 0, h = 0, wmm = 0, hmm = 0;
     GetPageSizePixels(&w, &h);
     GetPageSizeMM(&wmm, &hmm);
-    pages_ = printer_.LayoutPages(UGPrintDevice{w, h, wmm, hmm, IsPreview()}, 0, 0, std::max(0, grid_.GetColCount() - 1),
-                                  std::max(0L, grid_.GetRowCount() - 1));
+    pages_ = grid_.PrintInit(UGPrintDevice{w, h, wmm, hmm, IsPreview()}, 0, 0, std::max(0, grid_.GetColCount() - 1),
+                             std::max(0L, grid_.GetRowCount() - 1));
   }
   void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override {
     *minPage = *from = 1;
@@ -1340,13 +1340,12 @@ class CellGridPrintout : public wxPrintout {
     wxDC* dc = GetDC();
     if (!dc || pages_ <= 0) return false;
     WxPainter painter(*dc, true);
-    return printer_.DrawPage(painter, page) == 0;
+    return grid_.PrintPage(painter, page) == 0;
   }
   int Pages() const { return pages_; }
 
  private:
   CUGCtrl& grid_;
-  CUGGridPrinter& printer_;
   int pages_ = 0;
 };
 }  // namespace
