@@ -328,6 +328,7 @@ FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wi
   FireWork w{&s, &s10, wind20, waf, windTo, slopeTan, &upslope, crown, adjust, shape, {}, {}, {}};
   FireSpreadStage(w);
   FireDirectionStage(w);
+  FireEffectiveWindStage(w);
   FireShapeStage(w);
   FireCrownStage(w);
   FireFlameStage(w);
@@ -346,16 +347,20 @@ void FireDirectionStage(FireWork& w) {
   w.sp.direction = HeadDirection(w.f, w.windTo.deg, w.upslope->deg);
 }
 
+void FireEffectiveWindStage(FireWork& w) {
+  const FuelBedState& s = *w.s;
+  if (!s.burnable || !w.shape) return;
+  w.sp.effectiveWind = w.f.limited ? 0.9 * s.reactionIntensity : WindForFactorOf(s, w.f.phi);
+}
+
 void FireShapeStage(FireWork& w) {
   const FuelBedState& s = *w.s;
   if (!s.burnable || !w.shape) return;
   SurfaceSpread& sp = w.sp;
   if (w.f.limited) {
-    sp.effectiveWind = 0.9 * s.reactionIntensity;
     sp.lengthToBreadth = s.lbAtLimit;
     sp.eccentricity = s.eccAtLimit;
   } else {
-    sp.effectiveWind = WindForFactorOf(s, w.f.phi);
     sp.lengthToBreadth = LengthToBreadthOf(sp.effectiveWind);
     sp.eccentricity = Eccentricity(sp.lengthToBreadth);
   }

@@ -190,7 +190,8 @@ struct FireWork {
 };
 void FireSpreadStage(FireWork& w);     // wind and slope factors, head rate
 void FireDirectionStage(FireWork& w);  // the head's azimuth
-void FireShapeStage(FireWork& w);      // effective wind, length-to-breadth (only when w.shape)
+void FireEffectiveWindStage(FireWork& w);  // the effective wind (only when w.shape)
+void FireShapeStage(FireWork& w);      // length-to-breadth (only when w.shape)
 void FireCrownStage(FireWork& w);      // intensity, crown fire, final rate
 void FireFlameStage(FireWork& w);      // flame length and the ellipse
 

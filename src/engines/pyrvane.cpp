@@ -949,6 +949,7 @@ int CPyrvane::ComputeCells(RunData& d) {
     auto flush = [&] {
       for (int k = 0; k < pending; ++k) FireSpreadStage(batch[k].w);
       for (int k = 0; k < pending; ++k) FireDirectionStage(batch[k].w);
+      for (int k = 0; k < pending; ++k) FireEffectiveWindStage(batch[k].w);
       for (int k = 0; k < pending; ++k) FireShapeStage(batch[k].w);
       for (int k = 0; k < pending; ++k) FireCrownStage(batch[k].w);
       for (int k = 0; k < pending; ++k) FireFlameStage(batch[k].w);
