@@ -894,6 +894,12 @@ int CPyrvane::ComputeCells(RunData& d) {
     // Conditioned cells have beds of their own; the others share their model's. Kept out of the
     // cell loop: a bed is large, and clearing one per cell costs more than a cell's fire.
     FuelBedState cellBed, cellBed10;
+    // The row of each output, or a scratch row for outputs not made, so that a cell's stores need
+    // no test.
+    thread_local std::vector<float> scratch;
+    scratch.resize(static_cast<size_t>(cols));
+    std::array<float*, kOutputCount> rowOut;
+    for (int k = 0; k < kOutputCount; ++k) rowOut[k] = out[k] ? out[k] + static_cast<size_t>(r) * cols : scratch.data();
     // A computed fire into the cell's outputs.
     auto emit = [&](size_t i, int c, int fm, const FireResult& f, double wind20, double waf, double windTo,
                     double slopeTan, double upslope, double shM) {
@@ -908,24 +914,24 @@ int CPyrvane::ComputeCells(RunData& d) {
         out[kOutFlameLength][i] = static_cast<float>(!in.fixedSpreadDirection ? f.flameM
                                                      : crowning              ? CrownFlameLength(fli)
                                                                              : SurfaceFlameLength(fli));
-      put(kOutSpreadRate, i, ros);
-      put(kOutIntensity, i, fli);
-      put(kOutHeatArea, i, f.hpaKJm2);
-      put(kOutReactionIntensity, i, f.reactionKWm2);
-      put(kOutCrownState, i, f.crownClass);
-      put(kOutCrownFraction, i, f.cfb);
-      put(kOutMidflame, i, wind20 * waf);
+      rowOut[kOutSpreadRate][c] = static_cast<float>(ros);
+      rowOut[kOutIntensity][c] = static_cast<float>(fli);
+      rowOut[kOutHeatArea][c] = static_cast<float>(f.hpaKJm2);
+      rowOut[kOutReactionIntensity][c] = static_cast<float>(f.reactionKWm2);
+      rowOut[kOutCrownState][c] = static_cast<float>(f.crownClass);
+      rowOut[kOutCrownFraction][c] = static_cast<float>(f.cfb);
+      rowOut[kOutMidflame][c] = static_cast<float>(wind20 * waf);
       // Slope along the spread direction shortens the horizontal projection of the run.
       if (out[kOutHorizRate]) {
         const double along = slopeTan * std::cos((dir - upslope) * kPi / 180.0);
         put(kOutHorizRate, i, ros / std::sqrt(1.0 + along * along));
       }
-      put(kOutMaxSpreadDir, i, f.direction * kPi / 180.0);
-      put(kOutEllipseA, i, f.ellA);
-      put(kOutEllipseB, i, f.ellB);
-      put(kOutEllipseC, i, f.ellC);
-      put(kOutTorchingIndex, i, f.torchingIndexMph);
-      put(kOutCrowningIndex, i, f.crowningIndexMph);
+      rowOut[kOutMaxSpreadDir][c] = static_cast<float>(f.direction * kPi / 180.0);
+      rowOut[kOutEllipseA][c] = static_cast<float>(f.ellA);
+      rowOut[kOutEllipseB][c] = static_cast<float>(f.ellB);
+      rowOut[kOutEllipseC][c] = static_cast<float>(f.ellC);
+      rowOut[kOutTorchingIndex][c] = static_cast<float>(f.torchingIndexMph);
+      rowOut[kOutCrowningIndex][c] = static_cast<float>(f.crowningIndexMph);
       if (spotting) {
         // Firebrands of the surface fire come from its own intensity, not the burning canopy's;
         // they land on the ground downwind of the cell.
@@ -944,7 +950,7 @@ int CPyrvane::ComputeCells(RunData& d) {
       double wind20 = 0;  // mph
     };
     constexpr int kBatch = 64;
-    std::array<Pending, kBatch> batch;
+    thread_local std::array<Pending, kBatch> batch;
     int pending = 0;
     auto flush = [&] {
       for (int k = 0; k < pending; ++k) FireSpreadStage(batch[k].w);
