@@ -17,6 +17,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -28,8 +29,11 @@
 #include "app/application.h"
 #include "app/command_rules.h"
 #include "app/layer_types.h"
+#include "app/preference_records.h"
 #include "app/ui/preferences_sheet.h"
+#include "landscape/rules.h"
 #include "landscape/ui/generate_dialog.h"
+#include "landscape/ui/landscape_editor.h"
 #include "platform/numbers.h"
 #include "project/document.h"
 #include "runs/run.h"
@@ -49,7 +53,9 @@
 #include "themes/theme.h"
 #include "themes/wind_vector_theme.h"
 #include "themes/wv_legend.h"
+#include "views/view_commands.h"
 #include "views/ui/legend_creator_dialog.h"
+#include "views/ui/predefined_legends_dialog.h"
 #include "views/ui/terrain_options.h"
 #include "views/ui/terrain_view.h"
 #include "views/ui/wv_legend_creator_dialog.h"
@@ -618,6 +624,9 @@ const Row kNewWxs = [] {
 
 // ---- landscape generation, landscape rules and predefined legends ----
 
+// The landscape editor's rule grid and its Create Rule and Edit Rule buttons.
+constexpr int kRuleGridId = 1387, kCreateRuleId = 1386, kEditRuleId = 1388;
+
 // A click where the user clicks: the middle of the control.
 void ClickOn(wxWindow* w) {
   wxUIActionSimulator sim;
@@ -673,13 +682,89 @@ const Row kGenerate = [] {
   return r;
 }();
 
+// Landscape > Edit Landscape on a project with one rule (Fuel Model set to 10): the user makes
+// the rule's row current and clicks Edit Rule. The rule dialog works on a copy, so the editor's
+// rule changes only when the dialog ends with OK.
+const Row kRuleDialog = Fields<landscape::ui::CLcpRuleDialog>(
+    "CLcpRuleDialog",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      auto rule = std::make_unique<CLcpRule>();
+      rule->targetLayer = 3;
+      rule->constantValue = "10";
+      rule->GetDescription();
+      t.doc_->landscapeRules.push_back(std::move(rule));
+      EXPECT_TRUE(t.WhileShown<landscape::ui::CLandscapeEditDialog>([&](wxDialog& w) {
+        auto& editor = static_cast<landscape::ui::CLandscapeEditDialog&>(w);
+        auto* grid = dynamic_cast<widgets::CUGWindow*>(editor.FindWindow(kRuleGridId));
+        ASSERT_TRUE(grid);
+        t.ClickAt(CellGridPoint(grid, editor.Grid(), 1, 0));
+        EXPECT_TRUE(t.WhileShown<landscape::ui::CLcpRuleDialog>(script, [&] { t.ClickButton(editor, kEditRuleId); }));
+        EXPECT_TRUE(editor.IsModal()) << "the rule dialog's keys closed the editor";
+        if (const std::string now = editor.Rules()[0]->constantValue; now != "10") t.result = " " + now + " ";
+        t.ClickButton(editor, wxID_CANCEL);
+      }, [&] { program_test::Command(t.frame_, views::cmd::kEditLandscape); }));
+    },
+    [](landscape::ui::CLcpRuleDialog& d, int) { return d.ConstantEdit(); }, "40", "abc");
+
+// The editor's Create Rule: the rule the user types goes to the project when the editor ends
+// with OK. The rule dialog's refusals are its own row's.
+const Row kLandscapeEditor = Fields<landscape::ui::CLcpRuleDialog>(
+    "CLandscapeEditDialog",
+    [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+      EXPECT_TRUE(t.WhileShown<landscape::ui::CLandscapeEditDialog>([&](wxDialog& editor) {
+        EXPECT_TRUE(t.WhileShown<landscape::ui::CLcpRuleDialog>(script, [&] { t.ClickButton(editor, kCreateRuleId); }));
+        EXPECT_TRUE(editor.IsModal()) << "the rule dialog's keys closed the editor";
+        t.ClickButton(editor, wxID_OK);
+        EXPECT_FALSE(editor.IsModal());
+      }, [&] { program_test::Command(t.frame_, views::cmd::kEditLandscape); }));
+      for (const auto& rule : t.doc_->landscapeRules) t.result += " " + rule->constantValue + " ";
+    },
+    [](landscape::ui::CLcpRuleDialog& d, int) { return d.ConstantEdit(); }, "25", "");
+
+// Options > Predefined Legends, Wind Vectors, a legend of three classes chosen, Edit: the arrow
+// legend creator on a theme without cells and on the application's legend itself, which keeps
+// what a confirmed creator changed.
+const Row kPredefined = [] {
+  Row r = kWvLegend;
+  r.cls = "CPredefinedLegendsDialog";
+  r.open = [](DialogEdits& t, const std::function<void(wxDialog&)>& script) {
+    CPVN4App& app = GetApp();
+    auto seeded = std::make_unique<CPredefinedWVThemeLegend>();
+    seeded->name = "Three classes";
+    for (int v : {5, 10, 15}) seeded->legend.AddEntry(CWVLegendEntry(static_cast<float>(v), 0x0000ff, v));
+    CWVLegendData& legend = seeded->legend;
+    const std::string before = LegendValues(&legend);
+    app.predefinedWVLegends.push_back(std::move(seeded));
+    EXPECT_TRUE(t.WhileShown<views::ui::CPredefinedLegendsDialog>([&](wxDialog& w) {
+      auto& legends = static_cast<views::ui::CPredefinedLegendsDialog&>(w);
+      ASSERT_TRUE(legends.types->SetStringSelection("Wind Vectors"));
+      wxCommandEvent chosen(wxEVT_CHOICE, legends.types->GetId());
+      legends.types->GetEventHandler()->ProcessEvent(chosen);
+      ASSERT_EQ(legends.list->GetCount(), 1u);
+      legends.list->SetSelection(0);
+      wxCommandEvent picked(wxEVT_LISTBOX, legends.list->GetId());
+      legends.list->GetEventHandler()->ProcessEvent(picked);
+      EXPECT_TRUE(t.WhileShown<views::ui::CWVLegendCreatorDialog>(script, [&] {
+        t.ClickButton(legends, views::ui::CPredefinedLegendsDialog::kEdit);
+      }));
+      EXPECT_TRUE(legends.IsModal()) << "the creator's keys closed the list of legends";
+      t.ClickButton(legends, wxID_CANCEL);
+    }, [&] { program_test::Command(t.frame_, app::cmd::kPredefinedLegends); }));
+    if (LegendValues(&legend) != before) t.result = LegendValues(&legend);
+    app.predefinedWVLegends.pop_back();
+  };
+  r.saved = [](DialogEdits& t) { return t.result; };
+  return r;
+}();
+
+
 const Row* const kRows[] = {&kWxs, &kAtm, &kWvLegend, &kLegend, &kEmbrithSheet, &kContour,
                             &kFuelMoistures, &kRampLength, &kGustforge, &kEmbrithGustforge, &kRecordDate, &kPerimeters,
                             &kRunSheet, &kPreferences,
                             // graph options, 3D options, bulk edit, file editor
                             &kGraphOptions, &k3DOptions, &kBulkEdit, &kFileEditor, &kNewWxs,
                             // landscape generation, landscape rules and predefined legends
-                            &kGenerate};
+                            &kGenerate, &kRuleDialog, &kLandscapeEditor, &kPredefined};
 
 const Exempt kWithoutEdits[] = {
     {"CAboutDlg", "text and a button"},
@@ -708,13 +793,6 @@ const Exempt kWithoutEdits[] = {
     {"CCreateRasterThemeDlg", "a field list and a name, no number"},
     {"CWindGridDialog", "the gridded-wind dialogs' base, never shown itself"},
     {"CpropSheetThemeStats", "read-only statistics and classes"},
-};
-
-// Dialogs with number fields whose rows are still to be written.
-const char* const kNotYetDriven[] = {
-    "CLandscapeEditDialog",
-    "CLcpRuleDialog",
-    "CPredefinedLegendsDialog",
 };
 
 // The dialog classes of the source tree: classes deriving, directly or through each other,
@@ -879,7 +957,6 @@ TEST(DialogTable, NamesEveryDialogClassOfTheProgram) {
   std::set<std::string> listed;
   for (const Row* r : kRows) listed.insert(r->cls);
   for (const Exempt& e : kWithoutEdits) listed.insert(e.cls);
-  for (const char* c : kNotYetDriven) listed.insert(c);
   for (const std::string& c : found) EXPECT_TRUE(listed.count(c)) << c << " has no row in the dialog table";
   for (const std::string& c : listed) EXPECT_TRUE(found.count(c)) << c << " is no longer a dialog of the program";
 }

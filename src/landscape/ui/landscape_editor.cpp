@@ -307,6 +307,21 @@ void CLcpRuleDialog::BuildControls() {
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddRasterClause(); }, kIdAddRaster);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddVectorClause(); }, kIdAddVector);
   Bind(wxEVT_BUTTON, [](wxCommandEvent&) { GetApp().ShowHelpTopic(kRuleHelpTopic); }, kIdHelp);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+    if (ValueIsNumber()) e.Skip();
+  }, wxID_OK);
+}
+
+bool CLcpRuleDialog::ValueIsNumber() {
+  // The value Apply writes: the constant, or the expression's operand when an operator is chosen.
+  wxTextCtrl* edit = constant_ ? constantEdit_ : operator_->GetSelection() != wxNOT_FOUND ? expressionEdit_ : nullptr;
+  if (!edit) return true;
+  const std::string text = S(edit->GetValue());
+  if (ParseRuleNumber(text)) return true;
+  platform::Tell(std::string(constant_ ? "Constant" : "Expression value") + ": \"" + text + "\" is not a number.");
+  edit->SetFocus();
+  edit->SelectAll();
+  return false;
 }
 
 std::string CLcpRuleDialog::UnitsText(int layerType) const {

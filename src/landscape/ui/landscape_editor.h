@@ -2,7 +2,8 @@
 // The landscape editor: the project's landscape-edit rules in a cell grid with Test, Apply and
 // Delete buttons per rule, rules files, and the rule dialog that makes and changes one rule.
 // The editor works on a copy of the project's rules and the rule dialog on a copy of its rule,
-// so Cancel leaves them as they were; Test and Apply act on the landscape at once.
+// so Cancel leaves them as they were; Test and Apply act on the landscape at once. OK of the
+// rule dialog refuses a value that is not a number.
 #include <wx/dialog.h>
 
 #include <functional>
@@ -82,6 +83,8 @@ class CLcpRuleDialog : public wxDialog {
   void OnAddRasterClause();
   void OnAddVectorClause();
   void DeleteClause(long row);
+  // OK's check: the value in use is a number; false (said, naming the field) otherwise.
+  bool ValueIsNumber();
 
   wxChoice* Target() const { return target_; }
   wxRadioButton* ConstantButton() const { return constantButton_; }
