@@ -81,14 +81,29 @@ TEST(TabCtrlSSL, PagesComeAndGoAndKeepTheirFocus) {
   EXPECT_EQ(title, "Two");
   EXPECT_FALSE(tabs->GetPageTitle(3, title));
 
-  // The second page gets back the field that had the focus when it was left.
+  // The second page gets back the field that had the focus when it was left, the tabs
+  // clicked as a user clicks them.
+  wxUIActionSimulator sim;
+  auto clickTab = [&](int index) {
+    wxNotebook* nb = tabs->Notebook();
+    for (int y = 4; y < 40; y += 4)
+      for (int x = 2; x < nb->GetClientSize().x; x += 4)
+        if (nb->HitTest(wxPoint(x, y)) == index) {
+          sim.MouseMove(nb->ClientToScreen(wxPoint(x + 6, y + 2)));
+          FlushEvents(2);
+          sim.MouseClick();
+          FlushEvents(4);
+          return;
+        }
+    ADD_FAILURE() << "no tab " << index;
+  };
   ASSERT_TRUE(tabs->ActivatePage(1));
   second->SetFocus();
   FlushEvents(3);
-  tabs->Notebook()->SetSelection(0);
-  FlushEvents(3);
-  tabs->Notebook()->SetSelection(1);
-  FlushEvents(3);
+  clickTab(0);
+  EXPECT_EQ(tabs->GetActivePage(), 0);
+  clickTab(1);
+  EXPECT_EQ(tabs->GetActivePage(), 1);
   EXPECT_EQ(wxWindow::FindFocus(), second);
   // The same through ActivatePage, and when the control itself is given the focus.
   ASSERT_TRUE(tabs->ActivatePage(0));

@@ -516,13 +516,22 @@ TEST_F(CellGridWindowTest, MaskedAndNumericEditorsCheckWhatIsTyped) {
 
   grid.numeric = new widgets::CUTNumericEditWnd(window, wxID_ANY);
   grid.numeric->State().SetGroupSize(3);
+  // Its negative colour shows while the typed number is negative; its tooltip is the owner's.
+  grid.numeric->State().SetNegativeColor(0x0000C8);
+  EXPECT_TRUE(grid.numeric->SetToolTipText("Precipitation"));
+  EXPECT_EQ(grid.numeric->GetToolTipText(), "Precipitation");
   Click(CellPoint(5, 7));
   Key('1');
   ASSERT_TRUE(grid.IsEditing());
   sim.Text("2345");
   FlushEvents(4);
+  const wxColour positive = grid.numeric->GetForegroundColour();
   Key('-');
   EXPECT_EQ(grid.numeric->GetValue(), "-12,345.00");
+  EXPECT_EQ(grid.numeric->GetForegroundColour(), wxColour(200, 0, 0));
+  Key('-');
+  EXPECT_EQ(grid.numeric->GetForegroundColour(), positive);
+  Key('-');
   Key(WXK_RETURN);
   // The cell gets the number, not the text the control shows.
   EXPECT_EQ(grid.GetCellText(5, 7), "-12345.00");
