@@ -979,6 +979,47 @@ TEST_F(CellGridWindowTest, DragAndDropCopiesABlockWithinAndBetweenGrids) {
   FlushEvents(3);
 }
 
+// Data without text dropped on a grid that takes drops: refused, nothing pasted, the cell stays.
+TEST_F(CellGridWindowTest, DropOfDataWithoutTextIsRefused) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "source", wxPoint(900, 40), wxSize(200, 150));
+  auto* source = new wxPanel(frame, wxID_ANY);
+  bool started = false;
+  source->Bind(wxEVT_MOTION, [&](wxMouseEvent& e) {
+    if (!e.LeftIsDown() || started) return;
+    started = true;
+    wxCustomDataObject data(wxDataFormat("application/x-pyrvane-test"));
+    data.SetData(3, "abc");
+    wxDropSource drag(data, source);
+    const wxDragResult result = drag.DoDragDrop(wxDrag_CopyOnly);
+    grid.Add(std::string("SourceDone ") + (result == wxDragCopy ? "copied" : "refused"));
+  });
+  frame->Show();
+  dialog->Move(10, 20);
+  frame->Move(900, 40);
+  for (int i = 0; i < 100 && (dialog->GetScreenPosition().x > 100 || frame->GetScreenPosition().x < 800); ++i)
+    FlushEvents(2);
+  FlushEvents(10);
+  ASSERT_EQ(grid.EnableDropTarget(true), 0);
+  Click(CellPoint(1, 1));
+  grid.Take();
+  MouseScript s;
+  const wxPoint from = source->GetScreenRect().GetPosition() + wxPoint(50, 50);
+  s.Add([&] { sim.MouseMove(from); });
+  s.Add([&] { sim.MouseDown(); });
+  s.Add([&] { sim.MouseMove(from + wxPoint(20, 0)); });
+  s.Add([&] { sim.MouseMove(CellPoint(2, 4, 20)); });
+  s.Add([&] { sim.MouseMove(CellPoint(2, 4, 10)); });
+  s.Add([&] { sim.MouseUp(); });
+  ASSERT_TRUE(s.Run([&] { return !grid.log.empty() && grid.log.back().rfind("SourceDone", 0) == 0; })) << ::testing::PrintToString(grid.log);
+  const std::vector<std::string> log = grid.Take();
+  // The toolkit offers the grid only drags that carry text: it hears nothing of this one.
+  EXPECT_EQ(log, std::vector<std::string>{"SourceDone refused"});
+  EXPECT_EQ(std::make_pair(grid.GetCurrentCol(), grid.GetCurrentRow()), std::make_pair(1, 1L));
+  EXPECT_EQ(grid.GetCellText(2, 4), "2:4");
+  frame->Destroy();
+  FlushEvents(3);
+}
+
 TEST(CellGridCreate, CreatedGridTellsItsCreationAndDetaches) {
   struct Created : CUGCtrl {
     std::vector<std::string> log;

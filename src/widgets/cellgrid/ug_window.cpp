@@ -1230,19 +1230,14 @@ namespace {
 class UGDropTarget : public wxDropTarget {
  public:
   explicit UGDropTarget(CUGCtrl& grid) : wxDropTarget(new wxTextDataObject), grid_(grid) {}
+  // The toolkit brings only drags that offer text; the text itself is read when dropped.
   wxDragResult OnEnter(wxCoord, wxCoord, wxDragResult) override {
-    // The text itself is read only when dropped; until then the grid hears whether there is any.
     const std::string offered;
-    return Effect(grid_.DragEnter(OffersText() ? &offered : nullptr));
+    return Effect(grid_.DragEnter(&offered));
   }
   wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override {
     const std::string offered;
-    return Effect(grid_.DragOver(x, y, OffersText() ? &offered : nullptr));
-  }
-  bool OnDrop(wxCoord x, wxCoord y) override {
-    if (OffersText()) return true;  // OnData drops the text
-    grid_.DropAt(x, y, nullptr);
-    return false;
+    return Effect(grid_.DragOver(x, y, &offered));
   }
   wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult) override {
     if (!GetData()) return wxDragNone;
@@ -1254,7 +1249,6 @@ class UGDropTarget : public wxDropTarget {
   static wxDragResult Effect(int effect) {
     return effect & 2 ? wxDragMove : effect & 1 ? wxDragCopy : effect & 4 ? wxDragLink : wxDragNone;
   }
-  bool OffersText() { return GetMatchingPair() != wxDF_INVALID; }
   CUGCtrl& grid_;
 };
 }  // namespace
