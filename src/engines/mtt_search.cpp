@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -264,6 +265,64 @@ void SearchWorkspace::Pop(int v) {
   order_.push_back(v);
 }
 
+namespace {
+
+// The time (min) an edge takes: its length over the rates of the cells it crosses, summed
+// piece by piece in order. Two pieces at a time share one square root instruction; each
+// lane does the very operations of Slowness::Along.
+double EdgeTime(const SearchModel& m, int u, const SearchModel::Edge& e) {
+  const SearchModel::Slowness* slow = m.slowness.data();
+  const SearchModel::LinearPiece* pc = &m.pieces[e.first];
+  const __m128d cosAz = _mm_set1_pd(e.cosAz), sinAz = _mm_set1_pd(e.sinAz), one = _mm_set1_pd(1.0);
+  double sum = 0;
+  std::size_t k = 0;
+  for (; k + 1 < e.count; k += 2) {
+    const SearchModel::Slowness& a = slow[u + pc[k].step];
+    const SearchModel::Slowness& b = slow[u + pc[k + 1].step];
+    const __m128d g = _mm_add_pd(_mm_mul_pd(_mm_set_pd(b.Tn, a.Tn), cosAz), _mm_mul_pd(_mm_set_pd(b.Te, a.Te), sinAz));
+    const __m128d root = _mm_sqrt_pd(_mm_add_pd(one, _mm_mul_pd(g, g)));
+    const __m128d along = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(_mm_set_pd(b.P, a.P), root), _mm_mul_pd(_mm_set_pd(b.Q, a.Q), cosAz)),
+                                     _mm_mul_pd(_mm_set_pd(b.S, a.S), sinAz));
+    const __m128d w = _mm_mul_pd(_mm_set_pd(pc[k + 1].share, pc[k].share), along);
+    sum += _mm_cvtsd_f64(w);
+    sum += _mm_cvtsd_f64(_mm_unpackhi_pd(w, w));
+  }
+  if (k < e.count) sum += pc[k].share * slow[u + pc[k].step].Along(e.cosAz, e.sinAz);
+  return e.scale * sum;
+}
+
+}  // namespace
+
+// Offers node u's arrival t to the nodes of its stencil.
+template <bool kBounds>
+void SearchWorkspace::Relax(const SearchModel& m, int u, int r, int c, double t) {
+  const float* least = m.least.data();
+  for (const SearchModel::Edge& e : m.edges) {
+    if constexpr (kBounds) {
+      const int r2 = r + e.dr, c2 = c + e.dc;
+      if (r2 < 0 || r2 >= m.rows || c2 < 0 || c2 >= m.cols) continue;
+    }
+    const long long v = u + e.step;
+    Node& to = node_[static_cast<std::size_t>(v)];
+    if (to.pos <= kSettled) continue;
+    // Two cells that cannot burn, touching at the corner the edge passes, close it.
+    if (e.corner && !std::isfinite(least[u + e.side1]) && !std::isfinite(least[u + e.side2])) continue;
+    const SearchModel::LinearPiece* pc = &m.pieces[e.first];
+    // Every step of the sums below is monotonic, so the bound's arrival is never later
+    // than the edge's own.
+    double bound = 0;
+    for (std::size_t k = 0; k < e.count; ++k) bound += pc[k].share * static_cast<double>(least[u + pc[k].step]);
+    if (t + e.scale * bound >= to.tent) continue;
+    const double arrive = t + EdgeTime(m, u, e);
+    if (arrive < to.tent) {
+      to.tent = arrive;
+      to.parent = u;
+      to.viaEmber = 0;
+      Push(static_cast<int>(v));
+    }
+  }
+}
+
 bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignitions, double maxTime,
                           std::uint64_t seed, const std::atomic<bool>* cancel, std::atomic<double>* progress) {
   const std::size_t n = m.Nodes();
@@ -279,8 +338,12 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
   std::mt19937_64 gen(seed);
   const double limit = maxTime > 0 ? maxTime : kInf;
   const SearchModel::Slowness* slow = m.slowness.data();
-  const float* least = m.least.data();
 
+  int reachRows = 0, reachCols = 0;
+  for (const SearchModel::Edge& e : m.edges) {
+    reachRows = std::max(reachRows, std::abs(e.dr));
+    reachCols = std::max(reachCols, std::abs(e.dc));
+  }
   std::size_t settled = 0;
   for (;;) {
     const int u = Top();
@@ -310,34 +373,11 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
     }
 
     const int r = u / cols, c = u % cols;
-    for (const SearchModel::Edge& e : m.edges) {
-      const int r2 = r + e.dr, c2 = c + e.dc;
-      if (r2 < 0 || r2 >= rows || c2 < 0 || c2 >= cols) continue;
-      const long long v = u + e.step;
-      Node& to = node_[v];
-      if (to.pos <= kSettled) continue;
-      // Two cells that cannot burn, touching at the corner the edge passes, close it.
-      if (e.corner && !m.Burnable(static_cast<std::size_t>(u + e.side1)) &&
-          !m.Burnable(static_cast<std::size_t>(u + e.side2)))
-        continue;
-      const SearchModel::LinearPiece* pc = &m.pieces[e.first];
-      // Every step of the sums below is monotonic, so the bound's arrival is never later
-      // than the edge's own.
-      double bound = 0;
-      for (std::size_t k = 0; k < e.count; ++k) bound += pc[k].share * static_cast<double>(least[u + pc[k].step]);
-      if (t + e.scale * bound >= to.tent) continue;
-      double sum = 0;
-      for (std::size_t k = 0; k < e.count; ++k) {
-        sum += pc[k].share * slow[u + pc[k].step].Along(e.cosAz, e.sinAz);
-      }
-      const double arrive = t + e.scale * sum;
-      if (arrive < to.tent) {
-        to.tent = arrive;
-        to.parent = u;
-        to.viaEmber = 0;
-        Push(static_cast<int>(v));
-      }
-    }
+    // Nodes far enough from the edges of the lattice need no bounds check.
+    if (r >= reachRows && r < rows - reachRows && c >= reachCols && c < cols - reachCols)
+      Relax<false>(m, u, r, c, t);
+    else
+      Relax<true>(m, u, r, c, t);
 
     // Embers from this node: whether one catches, then how far it flies (both drawn for
     // every launching node, so the draws follow the order in which nodes burn).
@@ -374,10 +414,13 @@ SearchResult RunSearch(const SpreadField& f, const SearchSettings& s) {
   out.rate.assign(n, -1.0);
   if (out.cancelled) return out;
   out.order = w.Order();
-  for (int v : out.order) {
-    out.arrival[v] = w.Arrival(v);
-    out.parent[v] = w.Parent(v);
-    out.rate[v] = w.Rate(v);
+  // Node by node rather than in burning order: the node array is read once, in order.
+  for (std::size_t v = 0; v < n; ++v) {
+    const int i = static_cast<int>(v);
+    if (!w.Burned(i)) continue;
+    out.arrival[v] = w.Arrival(i);
+    out.parent[v] = w.Parent(i);
+    out.rate[v] = w.Rate(i);
   }
   out.spots = w.Spots();
   return out;

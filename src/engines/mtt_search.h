@@ -170,6 +170,7 @@ class SearchWorkspace {
   }
   int Parent(int v) const { return Burned(v) ? node_[static_cast<std::size_t>(v)].parent : -1; }
   const std::vector<SpotEvent>& Spots() const { return spots_; }
+  bool Burned(int v) const { return node_[static_cast<std::size_t>(v)].pos <= kSettled; }
 
  private:
   // What the search reads and writes of a node as the front passes, in one place. A settled
@@ -181,7 +182,6 @@ class SearchWorkspace {
     unsigned viaEmber : 1;
   };
   static constexpr int kSettled = -2;
-  bool Burned(int v) const { return node_[static_cast<std::size_t>(v)].pos <= kSettled; }
 
  public:
   // Bytes a workspace takes per lattice node: its node array alone (the rest grows with what
@@ -199,6 +199,8 @@ class SearchWorkspace {
   void Push(int v);
   int Top();
   void Pop(int v);
+  template <bool kBounds>
+  void Relax(const SearchModel& m, int u, int r, int c, double t);
   std::size_t Bucket(double time) const;
   bool Live(const Entry& e) const {
     const Node& x = node_[static_cast<std::size_t>(e.node)];
