@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 #include <limits>
 #include <numeric>
 #include <random>
@@ -273,9 +275,10 @@ namespace {
 double EdgeTime(const SearchModel& m, int u, const SearchModel::Edge& e) {
   const SearchModel::Slowness* slow = m.slowness.data();
   const SearchModel::LinearPiece* pc = &m.pieces[e.first];
-  const __m128d cosAz = _mm_set1_pd(e.cosAz), sinAz = _mm_set1_pd(e.sinAz), one = _mm_set1_pd(1.0);
   double sum = 0;
   std::size_t k = 0;
+#if defined(__SSE2__)
+  const __m128d cosAz = _mm_set1_pd(e.cosAz), sinAz = _mm_set1_pd(e.sinAz), one = _mm_set1_pd(1.0);
   for (; k + 1 < e.count; k += 2) {
     const SearchModel::Slowness& a = slow[u + pc[k].step];
     const SearchModel::Slowness& b = slow[u + pc[k + 1].step];
@@ -287,7 +290,8 @@ double EdgeTime(const SearchModel& m, int u, const SearchModel::Edge& e) {
     sum += _mm_cvtsd_f64(w);
     sum += _mm_cvtsd_f64(_mm_unpackhi_pd(w, w));
   }
-  if (k < e.count) sum += pc[k].share * slow[u + pc[k].step].Along(e.cosAz, e.sinAz);
+#endif
+  for (; k < e.count; ++k) sum += pc[k].share * slow[u + pc[k].step].Along(e.cosAz, e.sinAz);
   return e.scale * sum;
 }
 
