@@ -604,6 +604,7 @@ TEST_F(CellGridWindowTest, ThumbHintShowsWhileTheThumbIsDraggedAndGoesAfter) {
   // The hint's own colours and font: painted in them, and as tall as the larger text.
   const int plainHeight = h.height;
   hint->SetHintBackColor(wxColour(200, 0, 0));
+  hint->SetHintTextColor(wxColour(0, 0, 255));
   hint->SetHintFont(wxFont(wxFontInfo(22)));
   sim.MouseMove(wxPoint(start.x, start.y + 70));
   FlushEvents(4);
@@ -611,6 +612,10 @@ TEST_F(CellGridWindowTest, ThumbHintShowsWhileTheThumbIsDraggedAndGoesAfter) {
   const wxImage shot = widgets::CaptureWindow(hint);
   ASSERT_TRUE(shot.IsOk());
   EXPECT_EQ(wxColour(shot.GetRed(3, 3), shot.GetGreen(3, 3), shot.GetBlue(3, 3)), wxColour(200, 0, 0));
+  int textPixels = 0;  // the text is drawn in its own colour
+  for (int y = 0; y < shot.GetHeight(); ++y)
+    for (int x = 0; x < shot.GetWidth(); ++x) textPixels += shot.GetBlue(x, y) > 200 && shot.GetRed(x, y) < 60;
+  EXPECT_GT(textPixels, 20);
   shown = std::stol(hint->HintText().substr(4));
   sim.MouseUp();
   FlushEvents(4);
