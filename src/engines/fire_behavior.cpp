@@ -325,12 +325,13 @@ FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wi
 FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wind20,
                        double waf, const Bearing& windTo, double slopeTan, const Bearing& upslope,
                        const CrownInput& crown, double adjust, bool shape) {
-  FireWork w{&s, &s10, wind20, waf, windTo, slopeTan, &upslope, crown, adjust, shape, {}, {}, {}};
+  FireWork w{&s, &s10, wind20, waf, windTo, slopeTan, &upslope, crown, adjust, shape, {}, {}, {}, {}};
   FireSpreadStage(w);
   FireDirectionStage(w);
   FireEffectiveWindStage(w);
   FireShapeStage(w);
   FireCrownStage(w);
+  FireCrownFractionStage(w);
   FireFlameStage(w);
   return w.r;
 }
@@ -374,8 +375,10 @@ void FireCrownStage(FireWork& w) {
   const double wind20 = w.wind20, waf = w.waf, slopeTan = w.slopeTan, adjust = w.adjust;
   const Bearing &windTo = w.windTo, &upslope = *w.upslope;
   FireResult& r = w.r;
-  double rs = sp.ros * kFtToM;
-  double hpa = s.heatPerArea * kKJm2PerBtuFt2;
+  CrownThresholds& t = w.t;
+  t.rs = sp.ros * kFtToM;
+  t.hpa = s.heatPerArea * kKJm2PerBtuFt2;
+  const double rs = t.rs, hpa = t.hpa;
   double fli = hpa * rs / 60.0;
   r.surfaceRosMMin = rs;
   r.surfaceFliKWm = fli;
@@ -384,24 +387,36 @@ void FireCrownStage(FireWork& w) {
   r.lengthToBreadth = sp.lengthToBreadth;
   r.effectiveWindFtMin = sp.effectiveWind;
   r.crownClass = kCrownSurface;
+  t.present = crown.cbdKgM3 > 0 && crown.standHeightM > 0 && s10.burnable;
+  if (!t.present) return;
+  double i0 = CrownInitiationIntensity(crown.cbhM, crown.foliarMoisturePct);
+  t.rInit = hpa > 0 ? 60.0 * i0 / hpa : 0;
+  t.rc = 3.34 * HeadRate(s10, 0.4 * wind20, windTo, slopeTan, upslope, 1.0) * kFtToM;
+  t.rac = CriticalActiveRate(crown.cbdKgM3);
+  t.initiated = fli > 0 && fli >= i0;  // a fire that does not spread lights no crown
+  // Torching index: the 20-ft wind at which the surface fire reaches the initiation rate;
+  // crowning index: the one at which the active crown rate reaches the critical rate.
+  const bool needW10 = crown.crowningIndex || (crown.method != 0 && t.initiated);
+  t.w10 = needW10 ? WindForTotalFactor(s10, t.rac / (3.34 * s10.ros0 * kFtToM) - 1.0, slopeTan, windTo, upslope) : -1;
+  if (t.w10 >= 0 && crown.crowningIndex) r.crowningIndexMph = t.w10 / 0.4 / 88.0;
+  if (crown.torchingIndex && s.ros0 > 0 && waf > 0) {
+    const double wS = WindForTotalFactor(s, t.rInit / (s.ros0 * adjust * kFtToM) - 1.0, slopeTan, windTo, upslope);
+    if (wS >= 0) r.torchingIndexMph = wS / waf / 88.0;
+  }
+}
+
+void FireCrownFractionStage(FireWork& w) {
+  const FuelBedState& s = *w.s;
+  if (!s.burnable) return;
+  const CrownInput& crown = w.crown;
+  const CrownThresholds& t = w.t;
+  FireResult& r = w.r;
+  const double rs = t.rs, hpa = t.hpa;
   double ros = rs;
   double hpaTotal = hpa;
-  if (crown.cbdKgM3 > 0 && crown.standHeightM > 0 && s10.burnable) {
-    double i0 = CrownInitiationIntensity(crown.cbhM, crown.foliarMoisturePct);
-    double rInit = hpa > 0 ? 60.0 * i0 / hpa : 0;
-    double rc = 3.34 * HeadRate(s10, 0.4 * wind20, windTo, slopeTan, upslope, 1.0) * kFtToM;
-    double rac = CriticalActiveRate(crown.cbdKgM3);
-    bool initiated = fli > 0 && fli >= i0;  // a fire that does not spread lights no crown
-    // Torching index: the 20-ft wind at which the surface fire reaches the initiation rate;
-    // crowning index: the one at which the active crown rate reaches the critical rate.
-    const bool needW10 = crown.crowningIndex || (crown.method != 0 && initiated);
-    const double w10 =
-        needW10 ? WindForTotalFactor(s10, rac / (3.34 * s10.ros0 * kFtToM) - 1.0, slopeTan, windTo, upslope) : -1;
-    if (w10 >= 0 && crown.crowningIndex) r.crowningIndexMph = w10 / 0.4 / 88.0;
-    if (crown.torchingIndex && s.ros0 > 0 && waf > 0) {
-      const double wS = WindForTotalFactor(s, rInit / (s.ros0 * adjust * kFtToM) - 1.0, slopeTan, windTo, upslope);
-      if (wS >= 0) r.torchingIndexMph = wS / waf / 88.0;
-    }
+  if (t.present) {
+    const double rInit = t.rInit, rc = t.rc, rac = t.rac, w10 = t.w10;
+    const bool initiated = t.initiated;
     bool active = rc >= rac;
     double cfb = 0;
     if (crown.method == 0) {
@@ -416,7 +431,7 @@ void FireCrownStage(FireWork& w) {
       // Surface rate at which the active crown rate would reach the critical rate: the 20-ft
       // wind behind the fuel-model-10 factor that gives 3.34 * R10 = rac (the crowning index).
       double rSA = HUGE_VAL;
-      if (w10 >= 0) rSA = HeadRate(s, w10 / 0.4 * waf, windTo, slopeTan, upslope, adjust) * kFtToM;
+      if (w10 >= 0) rSA = HeadRate(s, w10 / 0.4 * w.waf, w.windTo, w.slopeTan, *w.upslope, w.adjust) * kFtToM;
       if (!active && rSA <= rs) {
         // More wind lowers this fire (it runs against the wind, downslope wind): the crowning
         // index belongs to a fire running the other way, so the crown is full only at the

@@ -169,6 +169,14 @@ struct WindSlopeFactors {
   bool limited = false;
 };
 
+// What the crown stage leaves for the crown fraction.
+struct CrownThresholds {
+  bool present = false, initiated = false;  // a canopy that can burn; the surface fire reaches it
+  double rs = 0, hpa = 0;                   // the surface fire's rate (m/min) and heat (kJ/m2)
+  double rInit = 0, rc = 0, rac = 0;        // initiation, active crown and critical rates, m/min
+  double w10 = -1;                          // the crowning wind (ft/min), -1 when not solved
+};
+
 // One cell's fire worked out in stages. A grid run takes each stage across a batch of cells before
 // the next: the calls of one stage do not wait on each other's results, so the processor overlaps
 // them, where a cell's own stages form one long chain. ComputeFire runs the same stages one after
@@ -186,13 +194,15 @@ struct FireWork {
   // Between the stages.
   WindSlopeFactors f;
   SurfaceSpread sp;
+  CrownThresholds t;
   FireResult r;
 };
 void FireSpreadStage(FireWork& w);     // wind and slope factors, head rate
 void FireDirectionStage(FireWork& w);  // the head's azimuth
 void FireEffectiveWindStage(FireWork& w);  // the effective wind (only when w.shape)
 void FireShapeStage(FireWork& w);      // length-to-breadth (only when w.shape)
-void FireCrownStage(FireWork& w);      // intensity, crown fire, final rate
+void FireCrownStage(FireWork& w);      // surface intensity, crown thresholds, torching and crowning winds
+void FireCrownFractionStage(FireWork& w);  // crown fraction burned, class, final rate and intensity
 void FireFlameStage(FireWork& w);      // flame length and the ellipse
 
 }  // namespace engines

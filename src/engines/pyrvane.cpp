@@ -958,6 +958,7 @@ int CPyrvane::ComputeCells(RunData& d) {
       for (int k = 0; k < pending; ++k) FireEffectiveWindStage(batch[k].w);
       for (int k = 0; k < pending; ++k) FireShapeStage(batch[k].w);
       for (int k = 0; k < pending; ++k) FireCrownStage(batch[k].w);
+      for (int k = 0; k < pending; ++k) FireCrownFractionStage(batch[k].w);
       for (int k = 0; k < pending; ++k) FireFlameStage(batch[k].w);
       for (int k = 0; k < pending; ++k) {
         const Pending& p = batch[k];
@@ -1063,7 +1064,7 @@ int CPyrvane::ComputeCells(RunData& d) {
       }
       Pending& p = batch[static_cast<size_t>(pending++)];
       p.w = FireWork{bed, bed10, wind20 * 88.0, waf, windVaries ? Bearing(windTo) : windToConstBearing, slopeTan,
-                     &upBearing, crown, d.modelAdjust[fm], shape, {}, {}, {}};
+                     &upBearing, crown, d.modelAdjust[fm], shape, {}, {}, {}, {}};
       p.i = i;
       p.c = c;
       p.fm = fm;
