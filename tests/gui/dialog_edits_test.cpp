@@ -701,7 +701,10 @@ const Row kRuleDialog = Fields<landscape::ui::CLcpRuleDialog>(
         EXPECT_TRUE(t.WhileShown<landscape::ui::CLcpRuleDialog>(script, [&] { t.ClickButton(editor, kEditRuleId); }));
         EXPECT_TRUE(editor.IsModal()) << "the rule dialog's keys closed the editor";
         if (const std::string now = editor.Rules()[0]->constantValue; now != "10") t.result = " " + now + " ";
-        t.ClickButton(editor, wxID_CANCEL);
+        // The editor leaves as Cancel with Escape from its grid, where no cell is ever edited.
+        t.ClickAt(CellGridPoint(grid, editor.Grid(), 1, 0));
+        t.Key(WXK_ESCAPE);
+        EXPECT_TRUE(runs_gui::PumpUntil([&] { return !editor.IsModal(); }, 40)) << "Escape in the rule grid";
       }, [&] { program_test::Command(t.frame_, views::cmd::kEditLandscape); }));
     },
     [](landscape::ui::CLcpRuleDialog& d, int) { return d.ConstantEdit(); }, "40", "abc");
