@@ -11,6 +11,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -803,10 +805,17 @@ TEST_F(CellGridWindowTest, ScrollingDropTargetTrackingWindowAndLayoutOfTheContro
     int OnSystemColorChange() override { return ++told; }
   } colours;
   grid.AddCellType(&colours);
-  wxSysColourChangedEvent changed;
-  changed.SetEventObject(window);
-  window->GetEventHandler()->ProcessEvent(changed);
-  EXPECT_EQ(colours.told, 1);
+  // The desktop switches its theme, as its settings panel does.
+  using SettingsFn = void* (*)();
+  using SetFn = void (*)(void*, const char*, ...);
+  auto settings = reinterpret_cast<SettingsFn>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+  auto set = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, "g_object_set"));
+  ASSERT_TRUE(settings && set);
+  set(settings(), "gtk-theme-name", "HighContrast", nullptr);
+  FlushEvents(6);
+  EXPECT_GE(colours.told, 1);
+  set(settings(), "gtk-theme-name", "Adwaita", nullptr);
+  FlushEvents(6);
   EXPECT_EQ(window->SetRightToLeftLayout(true), 0);
   EXPECT_EQ(window->SetRightToLeftLayout(true), 1);
   EXPECT_EQ(window->CellArea()->GetLayoutDirection(), wxLayout_RightToLeft);
