@@ -887,6 +887,13 @@ int CPyrvane::ComputeCells(RunData& d) {
   const Bearing north(0.0);
   const std::vector<float> blankRow(static_cast<size_t>(cols), kNoData);
   ForEachRow(rows, d.threads, [&](int r) {
+    // The run's grids and tables in locals: the batch's stores would otherwise make the compiler
+    // fetch them again for every cell.
+    const std::int16_t *fuelV = d.fuel, *slopeV = d.slope, *aspectV = d.aspect;
+    const double *slopeTanOf = d.slopeTanOf.data(), *upslopeOf = d.upslopeOf.data();
+    const Bearing* upslopeBearingOf = d.upslopeBearingOf.data();
+    const char* burnsOf = d.burns.data();
+    const bool gridded = d.gridded, conditioned = d.conditioned, canopy = d.canopy;
     if (cancel_.load(std::memory_order_relaxed)) return;
     for (int k = 0; k < kOutputCount; ++k)
       if (out[k]) std::memcpy(out[k] + static_cast<size_t>(r) * cols, blankRow.data(), sizeof(float) * cols);
@@ -971,12 +978,12 @@ int CPyrvane::ComputeCells(RunData& d) {
       const size_t i = static_cast<size_t>(r) * cols + c;
       constexpr int kAhead = 16;
       if (open && c + kAhead < cols)
-        if (const void* ahead = open->EntryOf(d.fuel[i + kAhead], d.slope[i + kAhead], d.aspect[i + kAhead]))
+        if (const void* ahead = open->EntryOf(fuelV[i + kAhead], slopeV[i + kAhead], aspectV[i + kAhead]))
           __builtin_prefetch(ahead);
-      const int fm = d.fuel[i];
-      const int aspectKey = d.aspect[i] + 32768;
-      double slopeTan = d.slopeTanOf[d.slope[i] + 32768], upslope = d.upslopeOf[aspectKey];
-      const bool burns = fm > 0 && fm <= 256 && d.burns[fm];
+      const int fm = fuelV[i];
+      const int aspectKey = aspectV[i] + 32768;
+      double slopeTan = slopeTanOf[slopeV[i] + 32768], upslope = upslopeOf[aspectKey];
+      const bool burns = fm > 0 && fm <= 256 && burnsOf[fm];
       if (fm == -9999 || slopeTan == kNoData) {  // all stay -9999
         noSlope += burns;
         continue;
@@ -989,30 +996,30 @@ int CPyrvane::ComputeCells(RunData& d) {
         slopeTan = upslope = 0;
       }
       // Conditioning needs the elevation too: a cell without it has no moistures to burn with.
-      if (d.conditioned && d.cond->m1[i] == kNoData) {
+      if (conditioned && d.cond->m1[i] == kNoData) {
         noElevation += burns;
         continue;
       }
       Moistures m;
-      if (moistureOut || d.conditioned) {
+      if (moistureOut || conditioned) {
         const bool haveM = Burnable(fm) && d.known[fm] ? (m = d.modelMoist[fm], true) : d.MoistureOf(fm, m);
-        if (d.conditioned) {
+        if (conditioned) {
           m.m1 = d.cond->m1[i];
           m.m10 = d.cond->m10[i];
           m.m100 = d.cond->m100[i];
           put(kOutSolar, i, d.cond->solar[i]);
         }
-        if (haveM || d.conditioned) {
+        if (haveM || conditioned) {
           put(kOutMoisture1, i, m.m1);
           put(kOutMoisture10, i, m.m10);
           put(kOutMoisture100, i, m.m100);
-          put(kOutMoisture1000, i, d.conditioned ? d.cond->m1000[i] : m.m100);
+          put(kOutMoisture1000, i, conditioned ? d.cond->m1000[i] : m.m100);
         }
       }
 
-      const double wind20 = d.gridded ? d.windSpeed[i] : wind20Const;
-      double windFrom = d.gridded ? d.windDir[i] : in.windDirection;
-      if (!d.gridded && (uphill || downhill)) {
+      const double wind20 = gridded ? d.windSpeed[i] : wind20Const;
+      double windFrom = gridded ? d.windDir[i] : in.windDirection;
+      if (!gridded && (uphill || downhill)) {
         // Blowing up the slope comes from below it; flat cells take the default direction.
         if (slopeTan <= 0) windFrom = in.defaultUpDownDirection;
         else windFrom = uphill ? upslope + 180.0 : upslope;
@@ -1030,7 +1037,7 @@ int CPyrvane::ComputeCells(RunData& d) {
             slotOf[static_cast<size_t>(cond.site[i]) * models + modelIndex[static_cast<size_t>(fm)]]);
         bed = &siteBeds[slot];
         bed10 = &siteBeds10[slot];
-      } else if (d.conditioned) {
+      } else if (conditioned) {
         cellBed = ComputeFuelBed(d.models[fm], m);
         cellBed10 = ComputeFuelBed(fm10, m);
         bed = &cellBed;
@@ -1038,7 +1045,7 @@ int CPyrvane::ComputeCells(RunData& d) {
       }
       double shM = 0, cbhM = 0, cbd = 0, waf = openWaf[fm];
       bool sheltered = false;
-      if (d.canopy) {
+      if (canopy) {
         const size_t h = static_cast<size_t>(d.height[i] + 32768);
         shM = d.standHeightMOf[h];
         cbhM = d.baseHeightMOf[static_cast<size_t>(d.baseHeight[i] + 32768)];
@@ -1049,16 +1056,16 @@ int CPyrvane::ComputeCells(RunData& d) {
       }
       const CrownInput crown{cbhM, cbd, shM, in.foliarMoisture, in.crownMethod, want[kOutTorchingIndex],
                              want[kOutCrowningIndex]};
-      const Bearing& upBearing = noAspect ? north : d.upslopeBearingOf[aspectKey];
+      const Bearing& upBearing = noAspect ? north : upslopeBearingOf[aspectKey];
       // No crown can burn where the canopy lacks density or height. The shared fires know only
       // the stored aspects. A conditioned cell's own beds last only while it computes.
-      const bool viaTable = open && !sheltered && !(cbd > 0 && shM > 0) && d.aspect[i] != -9999;
+      const bool viaTable = open && !sheltered && !(cbd > 0 && shM > 0) && aspectV[i] != -9999;
       if (viaTable || bed == &cellBed) {
         auto compute = [&] {
           return ComputeFire(*bed, *bed10, wind20 * 88.0, waf, windVaries ? Bearing(windTo) : windToConstBearing,
                              slopeTan, upBearing, crown, d.modelAdjust[fm], shape);
         };
-        emit(i, c, fm, viaTable ? open->Fire(fm, d.slope[i], d.aspect[i], compute) : compute(), wind20, waf, windTo,
+        emit(i, c, fm, viaTable ? open->Fire(fm, slopeV[i], aspectV[i], compute) : compute(), wind20, waf, windTo,
              slopeTan, upslope, shM);
         continue;
       }
