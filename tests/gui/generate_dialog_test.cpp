@@ -117,6 +117,16 @@ TEST_F(GenerateDialog, BadGridsAndTypedValuesAreRefusedWithTheirMessages) {
     Type(t.edit, before.utf8_string());
   }
 
+  // A box clicked while a field does not read goes back; the field keeps what was typed.
+  messages_.Clear();
+  Type(dialog_->LatitudeEdit(), "4o");
+  Click(dialog_->LayerRow(1).constantBox);
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Latitude: \"4o\" is not a number."});
+  EXPECT_EQ(dialog_->LatitudeEdit()->GetValue(), "4o");
+  EXPECT_FALSE(dialog_->LayerRow(1).constantBox->GetValue());
+  EXPECT_EQ(dialog_->LayerRow(1).source->GetValue(), Path("slope.tif"));
+  Type(dialog_->LatitudeEdit(), "37");
+
   // A typed value beyond a 16-bit cell is refused when generating, not wrapped.
   Click(dialog_->LayerRow(0).constantBox);
   Type(dialog_->LayerRow(0).constantEdit, "50000");

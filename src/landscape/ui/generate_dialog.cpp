@@ -95,6 +95,10 @@ bool ReadWhole(wxTextCtrl* edit, const std::string& field, int& out) {
   return true;
 }
 
+// A click refused because a field does not read: the box goes back and the field keeps its text
+// for the user to mend.
+void UndoClick(wxCheckBox* box) { box->SetValue(!box->GetValue()); }
+
 }  // namespace
 
 CGenerateLCPDialog::CGenerateLCPDialog(wxWindow* parent, const std::string& presetSource)
@@ -348,7 +352,7 @@ void CGenerateLCPDialog::OnClearFields() {
 
 void CGenerateLCPDialog::OnConstantBox(int k) {
   if (!ReadFields()) {
-    ShowFields();
+    UndoClick(rows_[k].constantBox);
     return;
   }
   if (settings.layers[k].constant) settings.layers[k].useSource = false;
@@ -357,7 +361,7 @@ void CGenerateLCPDialog::OnConstantBox(int k) {
 
 void CGenerateLCPDialog::OnUseSourceBox(int k) {
   if (!ReadFields()) {
-    ShowFields();
+    UndoClick(rows_[k].useSource);
     return;
   }
   settings.layers[k].constant = false;
@@ -366,7 +370,7 @@ void CGenerateLCPDialog::OnUseSourceBox(int k) {
 
 void CGenerateLCPDialog::OnCrownFuels() {
   if (!ReadFields()) {
-    ShowFields();
+    UndoClick(crown_);
     return;
   }
   RenewGeneral();
