@@ -329,12 +329,20 @@ TEST_F(CellGridWindowTest, ClicksWheelAndDragSelectionWithEdgeAutoScroll) {
 }
 
 TEST_F(CellGridWindowTest, HeadingResizeFitAndColumnDragWithVeto) {
+  // Over a column border the heading shows the sizing cursor the grid was given.
+  using CursorTypeFn = int (*)(void*);
+  auto cursorType = reinterpret_cast<CursorTypeFn>(dlsym(RTLD_DEFAULT, "gdk_cursor_get_cursor_type"));
+  ASSERT_NE(cursorType, nullptr);
+  auto typeOf = [&](const wxCursor& c) { return c.IsOk() && c.GetCursor() ? cursorType(c.GetCursor()) : -1; };
+  EXPECT_EQ(grid.SetWECursor(wxCURSOR_HAND), 0);
   // A drag of column 1's right border by 30 pixels widens it.
   const int border = ColumnRight(1);
   sim.MouseMove(TopPoint(border, 10));
   FlushEvents(3);
   sim.MouseMove(TopPoint(border + 1, 10));
   FlushEvents(3);
+  EXPECT_EQ(typeOf(window->Part(UG_TOPHEADING)->GetCursor()), typeOf(wxCursor(wxCURSOR_HAND)));
+  EXPECT_NE(typeOf(wxCursor(wxCURSOR_HAND)), typeOf(wxCursor(wxCURSOR_SIZEWE)));
   sim.MouseDown();
   FlushEvents(2);
   sim.MouseMove(TopPoint(border + 31, 10));
