@@ -1,5 +1,6 @@
 // Every label, button, choice and grid heading of the dialogs and pages is as large as its
 // text needs: nothing the user must read is clipped at the sizes they open with.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
 #include <wx/notebook.h>
@@ -73,6 +74,23 @@
 
 namespace {
 
+// Pumps until the toolkit has laid the top-level window out at the size it asked of the
+// window manager (bounded): pages and controls have their sizes only then, and a busy window
+// manager answers a sheet that grows for a new page well after the page is selected.
+bool Settle(wxWindow* top) {
+  using Allocated = int (*)(void*);
+  static const auto width = reinterpret_cast<Allocated>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+  static const auto height = reinterpret_cast<Allocated>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+  widgets::FlushEvents(3);
+  if (!width || !height) return false;
+  for (int i = 0; i < 1000; ++i) {
+    const wxSize want = top->GetClientSize();
+    if (width(top->GetHandle()) == want.x && height(top->GetHandle()) == want.y) return true;
+    widgets::FlushEvents(1);
+  }
+  return false;
+}
+
 void Shot(wxWindow* w, const std::string& name) {
   const wxImage shot = widgets::CaptureWindow(w);
   std::filesystem::create_directories(std::filesystem::path(PV_BINARY_DIR) / "screenshots");
@@ -122,7 +140,7 @@ void ExpectEveryPageFits(wxWindow* dialog, wxBookCtrlBase* book, const std::stri
   const size_t pages = book ? book->GetPageCount() : 1;
   for (size_t i = 0; i < pages; ++i) {
     if (book) book->SetSelection(i);
-    widgets::FlushEvents(3);
+    ASSERT_TRUE(Settle(dialog)) << name;
     SCOPED_TRACE(name + (book ? " / " + book->GetPageText(i).utf8_string() : std::string()));
     EXPECT_EQ(Clipped(dialog), std::vector<std::string>{});
     Shot(dialog, name + "_" + std::to_string(i));
@@ -136,7 +154,7 @@ TEST(LabelsFit, EveryPageOfTheRunSheet) {
   widgets::FlushEvents(3);
   for (size_t i = 0; i < sheet->book->GetPageCount(); ++i) {
     sheet->SelectPage(static_cast<int>(i));
-    widgets::FlushEvents(3);
+    ASSERT_TRUE(Settle(sheet));
     SCOPED_TRACE(sheet->book->GetPageText(i).utf8_string());
     EXPECT_EQ(Clipped(sheet), std::vector<std::string>{});
     Shot(sheet, "run_sheet_" + std::to_string(i));
@@ -153,7 +171,7 @@ TEST(LabelsFit, EveryPageOfThePreferencesSheet) {
   widgets::FlushEvents(3);
   for (int i = 0; i < sheet->PageCount(); ++i) {
     ASSERT_TRUE(sheet->SelectPage(i));
-    widgets::FlushEvents(3);
+    ASSERT_TRUE(Settle(sheet));
     SCOPED_TRACE(sheet->PageTitle(i));
     EXPECT_EQ(Clipped(sheet), std::vector<std::string>{});
     wxWindow* page = sheet->Page(i);
@@ -183,6 +201,7 @@ TEST(LabelsFit, TheRunProgressWindow) {
     wxDialog* shown = dialog.GetWindow();
     auto status = [shown] { return shown->FindWindow(widgets::kUPDialogStatusId)->GetLabel(); };
     for (int i = 0; i < 400 && status().empty(); ++i) widgets::FlushEvents(1);
+    EXPECT_TRUE(Settle(shown));
     EXPECT_EQ(Clipped(shown), std::vector<std::string>{});
     Shot(shown, "run_progress_0");
     release = true;
@@ -212,7 +231,7 @@ TEST_F(MeasureLabels, TheMeasureWindowInBothModes) {
   ASSERT_TRUE(measure);
   for (int mode : {views::ui::CMeasureDialog::kLine, views::ui::CMeasureDialog::kPolygon}) {
     measure->ChooseMode(mode);
-    widgets::FlushEvents(3);
+    ASSERT_TRUE(Settle(measure));
     SCOPED_TRACE(mode);
     EXPECT_EQ(Clipped(measure), std::vector<std::string>{});
     Shot(measure, "measure_" + std::to_string(mode));
