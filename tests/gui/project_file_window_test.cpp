@@ -134,10 +134,13 @@ TEST_F(ProjectFileWindow, TheFirstSaveStartsInTheWorkingFolderWithoutAMadeUpName
   EXPECT_EQ(dialogs_->Requests().back().options.initialPath, path);
 }
 
-// Whichever way a saved project comes back, its window shows what was saved: the tree as
-// wide, relief shading ticked (and kept by Apply), the theme, and a legend window of it.
+// Whichever way a saved project comes back (from its file or its archive), its window shows
+// what was saved: the tree as wide, relief shading ticked (and kept by Apply), the theme, and
+// a legend window of it.
 TEST_F(ProjectFileWindow, AReopenedProjectLooksAsItWasSaved) {
   const std::string path = (fs::path(Folder()) / "looks.pvn").string();
+  const std::string archive = (fs::path(Folder()) / "looks.pza").string();
+  const fs::path elsewhere = fs::path(Folder()) / "extracted";
   constexpr int kTreeWidth = 310;
   {
     MainFrame* frame = Start({SampleLcp()});
@@ -160,6 +163,11 @@ TEST_F(ProjectFileWindow, AReopenedProjectLooksAsItWasSaved) {
     Command(frame, cmd::kSaveAs);
     widgets::FlushEvents();
     ASSERT_TRUE(fs::exists(path)) << ::testing::PrintToString(messages_->Texts());
+    fs::remove(archive);
+    dialogs_->AnswerSaveFile(archive);
+    Command(frame, cmd::kSaveAndArchive);
+    widgets::FlushEvents();
+    ASSERT_TRUE(fs::exists(archive)) << ::testing::PrintToString(messages_->Texts());
     ASSERT_TRUE(frame->DocManager()->CloseDocument(frame->DocManager()->GetCurrentDocument()));
     widgets::FlushEvents();
   }
@@ -171,6 +179,13 @@ TEST_F(ProjectFileWindow, AReopenedProjectLooksAsItWasSaved) {
       {"recent files", [&](MainFrame* frame) {
          wxCommandEvent recent(wxEVT_MENU, MainFrame::WxIdFor(cmd::kRecentFile));
          frame->ProcessWindowEvent(recent);
+       }},
+      {"Extract and Open", [&](MainFrame* frame) {
+         fs::remove_all(elsewhere);
+         fs::create_directories(elsewhere);
+         dialogs_->AnswerOpenFile(archive);
+         dialogs_->AnswerFolder(elsewhere.string());
+         Command(frame, cmd::kExtractAndOpenArchive);
        }},
       {"command line", nullptr},
   };
