@@ -475,7 +475,7 @@ std::shared_ptr<const QuickFireModel> CMinTravelTime::GetQuickFireModel() {
 }
 
 std::size_t CMinTravelTime::QuickFireModelBytesPerNode() {
-  return sizeof(mtt::SearchModel::Slowness) + sizeof(double) + 3 * sizeof(float);
+  return mtt::SearchModel::kBytesPerNode + 3 * sizeof(float);
 }
 std::size_t CMinTravelTime::QuickFireBytesPerNode() { return mtt::SearchWorkspace::kBytesPerNode; }
 

@@ -43,17 +43,15 @@ std::vector<Piece> Pieces(int dr, int dc) {
   return pieces;
 }
 
-// A value no edge's computed slowness through the cell falls below, along any azimuth: the
-// stretch is at least 1 and Q cos + S sin at most hypot(Q, S), less a margin for the rounding
-// of both this and Along (P is at most that many times the slowness when c nears b). Rounded
-// down to a float.
-float LeastSlowness(const Slowness& s) {
-  if (!std::isfinite(s.P)) return std::numeric_limits<float>::infinity();
-  const double bound = s.P - std::sqrt(s.Q * s.Q + s.S * s.S) - 1e-14 * (s.P + std::abs(s.Q) + std::abs(s.S));
-  if (!(bound > 0)) return 0.0f;
-  float f = static_cast<float>(bound);
-  if (static_cast<double>(f) > bound) f = std::nextafter(f, 0.0f);
-  return f;
+// The flat-ground terms of a cell's slowness in single precision. Along is never below
+// P - Q cos - S sin (its stretch is at least 1, and every step of it is monotonic); the margin
+// is far above what rounding P, Q and S to floats and summing them in floats can lose.
+SearchModel::Flat FlatOf(const Slowness& s) {
+  if (!std::isfinite(s.P)) return {std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f};
+  const double scale = s.P + std::abs(s.Q) + std::abs(s.S);
+  // Beyond what floats hold with room to spare: no bound.
+  if (!(scale < 1e30 && scale > 1e-30)) return {0.0f, 0.0f, 0.0f, 0.0f};
+  return {static_cast<float>(s.P), static_cast<float>(s.Q), static_cast<float>(s.S), static_cast<float>(1e-5 * scale)};
 }
 
 // Uniform value in [0, 1) from 53 bits of the generator.
@@ -116,7 +114,7 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
   const std::size_t n = m.Nodes();
   m.slowness.resize(n);
   m.head.resize(n);
-  m.least.resize(n);
+  m.flat.resize(n);
   std::vector<std::size_t> burnable(static_cast<std::size_t>(m.rows), 0);
   ForEachRow(m.rows, std::max(threads, 1), [&](int row) {
     const std::size_t from = static_cast<std::size_t>(row) * static_cast<std::size_t>(m.cols);
@@ -125,14 +123,14 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
       const double b = fb[i], fcv = fc[i], fd = fdir[i];
       m.head[i] = b + fcv;
       m.slowness[i] = {kInf, 0.0, 0.0, 0.0f, 0.0f};
-      m.least[i] = std::numeric_limits<float>::infinity();
+      m.flat[i] = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f};
       if (!(b > 0) || !std::isfinite(b) || (!removed.empty() && removed[i])) continue;
       double c = std::isfinite(fcv) ? std::clamp(fcv, 0.0, b * (1 - 1e-9)) : 0.0;
       const double d = std::isfinite(fd) ? fd : 0.0;
       double t = ftan ? static_cast<double>(ftan[i]) : 0.0, up = fup ? static_cast<double>(fup[i]) : 0.0;
       if (!(t > 0 && std::isfinite(t) && std::isfinite(up))) t = up = 0.0;
       m.slowness[i] = SlownessOf(b, c, d, t, up);
-      m.least[i] = LeastSlowness(m.slowness[i]);
+      m.flat[i] = FlatOf(m.slowness[i]);
       ++count;
     }
     burnable[static_cast<std::size_t>(row)] = count;
@@ -148,7 +146,7 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
                         o.cosAz, m.pieces.size(), o.pieces.size(), corner,
                         static_cast<long long>(hr + sr) * m.cols + hc, static_cast<long long>(hr) * m.cols + hc + sc};
     for (const Piece& p : o.pieces)
-      m.pieces.push_back({static_cast<long long>(p.dr) * m.cols + p.dc, p.share});
+      m.pieces.push_back({static_cast<long long>(p.dr) * m.cols + p.dc, p.share, static_cast<float>(p.share)});
     m.edges.push_back(e);
   }
   m.spotting = spots.probability > 0 && spots.distance.size() == n && spots.azimuth.size() == n &&
@@ -295,12 +293,36 @@ double EdgeTime(const SearchModel& m, int u, const SearchModel::Edge& e) {
   return e.scale * sum;
 }
 
+// A lower bound of the sum in EdgeTime (before its scale): the flat-ground slowness of each
+// piece, in floats, less the cells' margins.
+inline double FlatBound(const SearchModel::Flat* flat, int u, const SearchModel::LinearPiece* pc, const SearchModel::Edge& e) {
+  const float c = static_cast<float>(e.cosAz), s = static_cast<float>(e.sinAz);
+#if defined(__SSE2__)
+  const __m128 along = _mm_setr_ps(1.0f, -c, -s, -1.0f);
+  __m128 acc = _mm_setzero_ps();
+  for (std::size_t k = 0; k < e.count; ++k) {
+    const __m128 cell = _mm_loadu_ps(&flat[u + pc[k].step].p);
+    acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(pc[k].narrowShare), _mm_mul_ps(cell, along)));
+  }
+  acc = _mm_add_ps(acc, _mm_movehl_ps(acc, acc));
+  acc = _mm_add_ss(acc, _mm_shuffle_ps(acc, acc, 1));
+  return static_cast<double>(_mm_cvtss_f32(acc));
+#else
+  float sum = 0.0f;
+  for (std::size_t k = 0; k < e.count; ++k) {
+    const SearchModel::Flat& f = flat[u + pc[k].step];
+    sum += pc[k].narrowShare * (f.p - f.q * c - f.s * s - f.margin);
+  }
+  return static_cast<double>(sum);
+#endif
+}
+
 }  // namespace
 
 // Offers node u's arrival t to the nodes of its stencil.
 template <bool kBounds>
 void SearchWorkspace::Relax(const SearchModel& m, int u, int r, int c, double t) {
-  const float* least = m.least.data();
+  const SearchModel::Flat* flat = m.flat.data();
   for (const SearchModel::Edge& e : m.edges) {
     if constexpr (kBounds) {
       const int r2 = r + e.dr, c2 = c + e.dc;
@@ -310,12 +332,10 @@ void SearchWorkspace::Relax(const SearchModel& m, int u, int r, int c, double t)
     Node& to = node_[static_cast<std::size_t>(v)];
     if (to.pos <= kSettled) continue;
     // Two cells that cannot burn, touching at the corner the edge passes, close it.
-    if (e.corner && !std::isfinite(least[u + e.side1]) && !std::isfinite(least[u + e.side2])) continue;
+    if (e.corner && !std::isfinite(flat[u + e.side1].p) && !std::isfinite(flat[u + e.side2].p)) continue;
     const SearchModel::LinearPiece* pc = &m.pieces[e.first];
-    // Every step of the sums below is monotonic, so the bound's arrival is never later
-    // than the edge's own.
-    double bound = 0;
-    for (std::size_t k = 0; k < e.count; ++k) bound += pc[k].share * static_cast<double>(least[u + pc[k].step]);
+    // The bound's arrival is never later than the edge's own.
+    const double bound = FlatBound(flat, u, pc, e);
     if (t + e.scale * bound >= to.tent) continue;
     const double arrive = t + EdgeTime(m, u, e);
     if (arrive < to.tent) {

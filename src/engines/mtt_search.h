@@ -112,10 +112,16 @@ struct SearchModel {
   using Slowness = mtt::Slowness;
   std::vector<Slowness, platform::GridAllocator<Slowness>> slowness;
   std::vector<double, platform::GridAllocator<double>> head;
-  // A lower bound of each cell's slowness along every azimuth (infinite where P is): an edge
-  // whose bound already arrives no earlier than its end node's time is never computed.
-  std::vector<float, platform::GridAllocator<float>> least;
+  // The slowness on flat ground in single precision, less a margin (p - q cos - s sin -
+  // margin), a lower bound of Along in every direction: an edge whose bound already arrives no
+  // earlier than its end node's time is never computed. p is infinite where P is.
+  struct Flat {
+    float p, q, s, margin;
+  };
+  std::vector<Flat, platform::GridAllocator<Flat>> flat;
   bool Burnable(std::size_t i) const { return std::isfinite(slowness[i].P); }
+  // Bytes the model takes per lattice node (the spotting grids aside).
+  static constexpr std::size_t kBytesPerNode = sizeof(Slowness) + sizeof(double) + sizeof(Flat);
   // An edge through a cell corner (both parts odd: through its middle) passes between the two
   // side cells there, by their steps from the edge's start; none when corner is false.
   struct Edge {
@@ -129,6 +135,7 @@ struct SearchModel {
   struct LinearPiece {
     long long step;
     double share;
+    float narrowShare;  // share as a float, for the bound
   };
   std::vector<Edge> edges;
   std::vector<LinearPiece> pieces;
