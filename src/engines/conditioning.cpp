@@ -538,4 +538,250 @@ void HourlyConditioner::Fill(ConditioningResult& out, int threads) const {
   });
 }
 
+GridConditioner::GridConditioner(const ConditioningCells& cells, double stationElevationM, const double initial[4],
+                                 const Spacing& spacing, int threads)
+    : cells_(cells), spacing_(spacing), stationElevationM_(stationElevationM) {
+  std::copy(initial, initial + 4, initial_);
+  if (threads <= 0) threads = omp_get_num_procs();
+  const long n = std::max(cells.count, 0);
+  float low = 0, high = 0;
+  bool any = false;
+  for (long i = 0; i < n; ++i) {
+    const float e = cells.elevationM[i];
+    if (e == -9999.0f || cells.slopeDeg[i] == -9999.0f || cells.aspectDeg[i] == -9999.0f) continue;
+    low = any ? std::min(low, e) : e;
+    high = any ? std::max(high, e) : e;
+    any = true;
+  }
+  if (!any) return;
+  // One node beyond the values on every side, for the second differences.
+  step_[0] = spacing_.elevationM;
+  step_[1] = step_[2] = spacing_.direction;
+  step_[3] = spacing_.coverPct;
+  origin_[0] = (std::floor(low / step_[0]) - 1) * step_[0];
+  origin_[1] = origin_[2] = -1.0 - step_[1];
+  origin_[3] = -step_[3];
+  dims_[0] = static_cast<long>(std::floor((high - origin_[0]) / step_[0])) + 3;
+  dims_[1] = dims_[2] = static_cast<long>(std::floor(2.0 / step_[1])) + 4;
+  dims_[3] = static_cast<long>(std::floor(100.0 / step_[3])) + 4;
+  nodeAt_.assign(static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2] * dims_[3]), 0);
+  // Mark the nodes some cell leans on, and their neighbours along the axes it lies between
+  // nodes on; then number them in grid order.
+  ForEachRange(n, threads, [&](long from, long to, int) {
+    long base[4];
+    double frac[4];
+    for (long i = from; i < to; ++i) {
+      if (!Place(static_cast<std::size_t>(i), base, frac)) continue;
+      for (int corner = 0; corner < 16; ++corner) {
+        long at[4];
+        bool used = true;
+        for (int d = 0; d < 4; ++d) {
+          at[d] = base[d] + ((corner >> d) & 1);
+          used = used && (at[d] == base[d] || frac[d] > 0);
+        }
+        if (!used) continue;
+        std::atomic_ref<std::int32_t>(nodeAt_[static_cast<std::size_t>(Index(at))]).store(1, std::memory_order_relaxed);
+        for (int d = 0; d < 4; ++d) {
+          if (!(frac[d] > 0)) continue;
+          const long keep = at[d];
+          at[d] = keep == base[d] ? keep - 1 : keep + 1;
+          std::atomic_ref<std::int32_t>(nodeAt_[static_cast<std::size_t>(Index(at))]).store(1, std::memory_order_relaxed);
+          at[d] = keep;
+        }
+      }
+    }
+  });
+  long at[4];
+  std::size_t k = 0;
+  for (at[0] = 0; at[0] < dims_[0]; ++at[0])
+    for (at[1] = 0; at[1] < dims_[1]; ++at[1])
+      for (at[2] = 0; at[2] < dims_[2]; ++at[2])
+        for (at[3] = 0; at[3] < dims_[3]; ++at[3], ++k) {
+          std::int32_t& slot = nodeAt_[k];
+          if (!slot) {
+            slot = -1;
+            continue;
+          }
+          slot = static_cast<std::int32_t>(nodes_.size());
+          // Nodes beyond the ground's range step with the nearest values it has.
+          const double gx = origin_[1] + at[1] * step_[1], gy = origin_[2] + at[2] * step_[2];
+          const double g = std::min(1.0, std::hypot(gx, gy));
+          double aspect = g > 0 ? std::atan2(gx, gy) * 180.0 / kPi : 0.0;
+          if (aspect < 0) aspect += 360.0;
+          nodes_.push_back({static_cast<float>(origin_[0] + at[0] * step_[0]),
+                            static_cast<float>(std::asin(g) * 180.0 / kPi), static_cast<float>(aspect),
+                            static_cast<float>(std::clamp(origin_[3] + at[3] * step_[3], 0.0, 100.0))});
+        }
+  states_.reserve(nodes_.size());
+  for (std::size_t j = 0; j < nodes_.size(); ++j)
+    states_.push_back({{{0, initial[0]}, {1, initial[1]}, {2, initial[2]}, {3, initial[3]}},
+                       {initial[0], initial[1], initial[2], initial[3]}});
+}
+
+long GridConditioner::Index(const long at[4]) const {
+  return ((at[0] * dims_[1] + at[1]) * dims_[2] + at[2]) * dims_[3] + at[3];
+}
+
+// Whether a node stands for ground that can exist (the ones beyond are clamped and would
+// show a bend that is not there).
+bool GridConditioner::Physical(const long at[4]) const {
+  const double gx = origin_[1] + at[1] * step_[1], gy = origin_[2] + at[2] * step_[2];
+  const double cover = origin_[3] + at[3] * step_[3];
+  return std::hypot(gx, gy) <= 1.0 + 1e-9 && cover >= -1e-9 && cover <= 100.0 + 1e-9;
+}
+
+bool GridConditioner::Place(std::size_t i, long base[4], double frac[4]) const {
+  const float e = cells_.elevationM[i], s = cells_.slopeDeg[i], a = cells_.aspectDeg[i];
+  if (e == -9999.0f || s == -9999.0f || a == -9999.0f) return false;
+  const double sine = std::sin(std::max(0.0f, s) * kPi / 180.0);
+  const double value[4] = {e, sine * std::sin(a * kPi / 180.0), sine * std::cos(a * kPi / 180.0),
+                           std::clamp<double>(cells_.coverPct[i], 0.0, 100.0)};
+  for (int d = 0; d < 4; ++d) {
+    const double f = std::clamp((value[d] - origin_[d]) / step_[d], 1.0, static_cast<double>(dims_[d] - 2));
+    base[d] = std::min(static_cast<long>(f), dims_[d] - 3);
+    frac[d] = f - static_cast<double>(base[d]);
+  }
+  return true;
+}
+
+// The interpolation's error bound from the second differences at the grid cell's corners
+// along each axis the cell lies between nodes on: a bend of slope change J inside a step h
+// puts linear interpolation off by at most J h / 4 and shows as J h / 2 at least in one of
+// the two second differences beside it; a smooth curve is off by an eighth of them.
+double GridConditioner::EstimatedError(const long base[4], const double frac[4]) const {
+  double total = 0;
+  for (int d = 0; d < 4; ++d) {
+    if (!(frac[d] > 0)) continue;
+    double worst = 0;
+    for (int corner = 0; corner < 16; ++corner) {
+      long at[4];
+      bool used = true;
+      for (int e = 0; e < 4; ++e) {
+        at[e] = base[e] + ((corner >> e) & 1);
+        used = used && (at[e] == base[e] || frac[e] > 0);
+      }
+      if (!used) continue;
+      const long mid = at[d];
+      const std::int32_t centre = nodeAt_[static_cast<std::size_t>(Index(at))];
+      at[d] = mid - 1;
+      const bool lowOk = Physical(at);
+      const std::int32_t below = nodeAt_[static_cast<std::size_t>(Index(at))];
+      at[d] = mid + 1;
+      const bool highOk = Physical(at);
+      const std::int32_t above = nodeAt_[static_cast<std::size_t>(Index(at))];
+      at[d] = mid;
+      if (!lowOk || !highOk || below < 0 || above < 0 || !Physical(at)) continue;
+      const State& b = states_[static_cast<std::size_t>(below)];
+      const State& c = states_[static_cast<std::size_t>(centre)];
+      const State& a = states_[static_cast<std::size_t>(above)];
+      for (int k = 0; k < 4; ++k) worst = std::max(worst, std::fabs(a.m[k] - 2.0 * c.m[k] + b.m[k]));
+    }
+    total += 0.5 * worst;
+  }
+  return total;
+}
+
+bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads, const std::atomic<bool>& cancel,
+                          const std::function<void(double)>& progress) {
+  if (threads <= 0) threads = omp_get_num_procs();
+  exactCell_.clear();
+  const long nodes = static_cast<long>(nodes_.size());
+  const double hours = static_cast<double>(std::max<std::size_t>(weather.size(), 1));
+  for (std::size_t h = 0; h < weather.size(); ++h) {
+    const HourlyWeather& w = weather[h];
+    ForEachTask(static_cast<int>((nodes + 15) / 16), threads, [&](int block) {
+      for (long k = block * 16L; k < std::min(nodes, block * 16L + 16); ++k) {
+        if (cancel.load(std::memory_order_relaxed)) return;
+        const Node& s = nodes_[static_cast<std::size_t>(k)];
+        State& st = states_[static_cast<std::size_t>(k)];
+        StepHour(st.sticks, st.m, w, s.elevationM, s.slopeDeg, s.aspectDeg, s.coverPct, stationElevationM_,
+                 cells_.latitudeDeg);
+      }
+    });
+    if (cancel.load()) return false;
+    last_ = w;
+    stepped_ = true;
+    progress(0.8 * static_cast<double>(h + 1) / hours);
+  }
+  // The cells the grid cannot serve, conditioned again by exact site.
+  const long n = std::max(cells_.count, 0);
+  std::vector<unsigned char> flagged(static_cast<std::size_t>(n), 0);
+  ForEachRange(n, threads, [&](long from, long to, int) {
+    long base[4];
+    double frac[4];
+    for (long i = from; i < to; ++i)
+      if (Place(static_cast<std::size_t>(i), base, frac))
+        flagged[static_cast<std::size_t>(i)] = EstimatedError(base, frac) > kTolerance;
+  });
+  std::vector<float> e, s, a, c;
+  for (long i = 0; i < n; ++i) {
+    if (!flagged[static_cast<std::size_t>(i)]) continue;
+    exactCell_.push_back(static_cast<std::int32_t>(i));
+    e.push_back(cells_.elevationM[i]);
+    s.push_back(cells_.slopeDeg[i]);
+    a.push_back(cells_.aspectDeg[i]);
+    c.push_back(cells_.coverPct[i]);
+  }
+  if (exactCell_.empty()) {
+    progress(1.0);
+    return true;
+  }
+  const ConditioningCells some{static_cast<int>(exactCell_.size()), e.data(), s.data(), a.data(), c.data(),
+                               cells_.latitudeDeg};
+  HourlyConditioner sites(some, stationElevationM_, initial_, HourlyConditioner::kExact);
+  for (std::size_t h = 0; h < weather.size(); ++h) {
+    if (!sites.Step(weather[h], threads, cancel)) return false;
+    progress(0.8 + 0.2 * static_cast<double>(h + 1) / hours);
+  }
+  sites.Fill(exact_, threads);
+  return true;
+}
+
+void GridConditioner::Fill(ConditioningResult& out, int threads) const {
+  const std::size_t n = static_cast<std::size_t>(std::max(cells_.count, 0));
+  for (auto* g : {&out.m1, &out.m10, &out.m100, &out.m1000, &out.solar}) g->resize(n);
+  out.site.clear();
+  out.sites = 0;
+  if (threads <= 0) threads = omp_get_num_procs();
+  ForEachRange(static_cast<long>(n), threads, [&](long from, long to, int) {
+    long base[4];
+    double frac[4];
+    for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+      if (!Place(i, base, frac)) {
+        out.m1[i] = out.m10[i] = out.m100[i] = out.m1000[i] = out.solar[i] = -9999.0f;
+        continue;
+      }
+      double m[4] = {0, 0, 0, 0};
+      for (int corner = 0; corner < 16; ++corner) {
+        long at[4];
+        double weight = 1;
+        for (int d = 0; d < 4; ++d) {
+          const bool up = (corner >> d) & 1;
+          at[d] = base[d] + up;
+          weight *= up ? frac[d] : 1.0 - frac[d];
+        }
+        if (!(weight > 0)) continue;
+        const State& st = states_[static_cast<std::size_t>(nodeAt_[static_cast<std::size_t>(Index(at))])];
+        for (int k = 0; k < 4; ++k) m[k] += weight * st.m[k];
+      }
+      out.m1[i] = static_cast<float>(m[0]);
+      out.m10[i] = static_cast<float>(m[1]);
+      out.m100[i] = static_cast<float>(m[2]);
+      out.m1000[i] = static_cast<float>(m[3]);
+      out.solar[i] = stepped_ ? static_cast<float>(SolarRadiation(last_.dayOfYear, last_.hour, cells_.latitudeDeg,
+                                                                  cells_.slopeDeg[i], cells_.aspectDeg[i],
+                                                                  last_.cloudPct, cells_.coverPct[i]))
+                              : 0.0f;
+    }
+  });
+  // The cells conditioned by exact site take their own moistures.
+  for (std::size_t k = 0; k < exactCell_.size(); ++k) {
+    const std::size_t i = static_cast<std::size_t>(exactCell_[k]);
+    out.m1[i] = exact_.m1[k];
+    out.m10[i] = exact_.m10[k];
+    out.m100[i] = exact_.m100[k];
+    out.m1000[i] = exact_.m1000[k];
+  }
+}
+
 }  // namespace engines

@@ -127,6 +127,63 @@ class HourlyConditioner {
   double stationElevationM_, latitudeDeg_;
 };
 
+// Dead fuel moistures conditioned at the nodes of a grid over elevation, slope direction and
+// cover, and read at each cell by multilinear interpolation between the nodes around it. The
+// slope direction is the horizontal part of the ground's normal (sine of the slope towards the
+// aspect): sun on the ground is nearly linear in it and it has no seam at north or on flat
+// ground. Near fibre saturation the moistures bend sharply with every site value; where the
+// nodes' second differences at the last hour say the interpolation may be off by more than
+// the tolerance, the cells are conditioned again by exact site. Only nodes next to some cell
+// are stepped, so the work follows the spread of the terrain, not the number of cells.
+class GridConditioner {
+ public:
+  struct Spacing {
+    double elevationM = 40, direction = 0.05, coverPct = 10;
+  };
+  static constexpr double kTolerance = 0.0005;  // the interpolation's estimated error, fraction
+  // The cells' arrays must outlive the conditioner. Throws std::bad_alloc when memory runs out.
+  GridConditioner(const ConditioningCells& cells, double stationElevationM, const double initial[4],
+                  const Spacing& spacing, int threads);
+  std::size_t Nodes() const { return nodes_.size(); }
+  // Cells conditioned again by exact site after the last run.
+  std::size_t ExactCells() const { return exactCell_.size(); }
+  // Steps the nodes through the hours, then the cells the grid cannot serve; progress runs
+  // from 0 to 1. False when cancelled.
+  bool Run(const std::vector<HourlyWeather>& weather, int threads, const std::atomic<bool>& cancel,
+           const std::function<void(double)>& progress);
+  // Every cell's moistures (fractions) and its own solar radiation at the last hour; cells
+  // without terrain are -9999. Cells share no site.
+  void Fill(ConditioningResult& out, int threads) const;
+
+ private:
+  struct Node {
+    float elevationM, slopeDeg, aspectDeg, coverPct;
+  };
+  struct State {
+    FuelStick sticks[4];
+    double m[4];
+  };
+  // The grid cell below a cell's values: lowest index and fraction on each axis; false without
+  // terrain.
+  bool Place(std::size_t i, long base[4], double frac[4]) const;
+  long Index(const long at[4]) const;
+  bool Physical(const long at[4]) const;
+  double EstimatedError(const long base[4], const double frac[4]) const;
+  ConditioningCells cells_;
+  Spacing spacing_;
+  double origin_[4] = {0, 0, 0, 0}, step_[4] = {1, 1, 1, 1};
+  long dims_[4] = {0, 0, 0, 0};
+  std::vector<std::int32_t> nodeAt_;  // dense over the grid, -1 where no cell needs the node
+  std::vector<Node> nodes_;
+  std::vector<State> states_;
+  double initial_[4];
+  HourlyWeather last_;
+  bool stepped_ = false;
+  double stationElevationM_;
+  std::vector<std::int32_t> exactCell_;  // cells conditioned by exact site
+  ConditioningResult exact_;             // their moistures, in that order
+};
+
 // Conditions every cell; initial moistures are fractions (the fuel-moisture file's default
 // record). threads <= 0 uses all processors. Stops early (returning false) when cancel is set.
 bool ConditionFuels(const ConditioningCells& cells, const std::vector<HourlyWeather>& weather,

@@ -675,17 +675,27 @@ int CPyrvane::Condition(RunData& d) {
   const double initial[4] = {r.percent[0] / 100.0, r.percent[1] / 100.0, r.percent[2] / 100.0, r.percent[2] / 100.0};
   ConditioningCells cells{static_cast<int>(d.n), d.elevM.data(), d.slopeDeg.data(), d.aspectDeg.data(),
                           d.coverPct.data(), static_cast<double>(land_->Header().latitude)};
-  // By site: cells of the very same elevation, slope, aspect and cover share their sticks, so a
-  // large landscape costs what its distinct sites cost and every cell keeps its own moistures.
-  // Classes as wide as fire growth's move fine fuels by up to a point in humid air.
+  // On a grid of site values read by interpolation when the landscape has many more cells than
+  // the grid has nodes; otherwise by exact site: cells of the very same elevation, slope, aspect
+  // and cover share their sticks. Either way every cell keeps its own moistures (classes as wide
+  // as fire growth's move fine fuels by up to a point in humid air).
   try {
-    HourlyConditioner sites(cells, stationElev, initial, HourlyConditioner::kExact);
-    for (size_t h = 0; h < weather.size(); ++h) {
-      if (!sites.Step(weather[h], d.threads, cancel_)) return Fail(kErrCancelled);
-      phase_[1].store(static_cast<double>(h + 1) / static_cast<double>(weather.size()), std::memory_order_relaxed);
-      SetOverall(3, static_cast<double>(h + 1) / static_cast<double>(weather.size()));
+    const auto progress = [&](double f) {
+      phase_[1].store(f, std::memory_order_relaxed);
+      SetOverall(3, f);
+    };
+    GridConditioner grid(cells, stationElev, initial, GridConditioner::Spacing{}, d.threads);
+    if (grid.Nodes() * 4 < d.n) {
+      if (!grid.Run(weather, d.threads, cancel_, progress)) return Fail(kErrCancelled);
+      grid.Fill(d.own, d.threads);
+    } else {
+      HourlyConditioner sites(cells, stationElev, initial, HourlyConditioner::kExact);
+      for (size_t h = 0; h < weather.size(); ++h) {
+        if (!sites.Step(weather[h], d.threads, cancel_)) return Fail(kErrCancelled);
+        progress(static_cast<double>(h + 1) / static_cast<double>(weather.size()));
+      }
+      sites.Fill(d.own, d.threads);
     }
-    sites.Fill(d.own, d.threads);
   } catch (const std::bad_alloc&) {
     return Fail(kErrMemory);
   }

@@ -616,6 +616,83 @@ TEST(Pyrvane, ConditioningBySiteMatchesEveryCellAlone) {
   EXPECT_GT(compared, elev.size() * 3);
 }
 
+// Three days of the hardest conditioning weather: hot dry afternoons, saturated nights, a
+// heavy shower, light rain into the night and cloud coming and going (English units).
+std::string HardConditioningStream() {
+  std::string raws = "CONDITIONING_PERIOD_START: 08 07 0600\nCONDITIONING_PERIOD_END: 08 10 0600\n"
+                     "RAWS_ELEVATION: 4000\nRAWS_UNITS: English\nRAWS: 73\n";
+  for (int k = 0; k < 73; ++k) {
+    const int hour = (6 + k) % 24, day = 7 + (6 + k) / 24;
+    const double warm = std::max(0.0, std::sin((hour - 6) / 14.0 * M_PI));
+    const bool shower = k >= 32 && k < 35, drizzle = k >= 35 && k < 44;
+    const int temp = static_cast<int>(55 + 45 * warm) - (shower || drizzle ? 15 : 0);
+    const int rh = shower || drizzle ? 100 : static_cast<int>(100 - 93 * warm);
+    char line[96];
+    std::snprintf(line, sizeof line, "2026 8 %d %d %d %d %.2f 8 225 %d\n", day, hour * 100, temp, rh,
+                  shower ? 0.4 : drizzle ? 0.02 : 0.0, shower || drizzle ? 100 : k % 5 * 25);
+    raws += line;
+  }
+  return raws;
+}
+
+// Conditioning on the grid of site values against every cell conditioned on its own, over the
+// sample landscape (every other cell, to keep the judge quick): every size class within a tenth
+// of a point at the first sunrise after a saturated night, where moistures bend hardest, and at
+// the end of the three days.
+TEST(Pyrvane, ConditioningOnTheGridStaysWithinATenthOfAPoint) {
+  const std::string text = enginetest::InputsText(HardConditioningStream() + "FUELMOISTURE100:\nFUELMOISTURE1000:\n");
+  CPyrvane e;
+  ASSERT_EQ(e.SetLandscapeFile((std::string(PV_SOURCE_DIR) + "/data/sample/sample.lcp").c_str()), 1);
+  ASSERT_EQ(e.CommandTextLoad(text), kEngineOk);
+  ASSERT_EQ(e.LaunchPyrvane(0), kEngineOk);
+  PyrvaneInputs in;
+  std::string detail;
+  ASSERT_EQ(ParsePyrvaneInputs(text, in, detail), kEngineOk) << detail;
+  double station = 0;
+  const auto weather = ConditioningWeather(in, &station);
+  ASSERT_EQ(weather.size(), 73u);
+  std::vector<float> elev, slope, aspect, cover;
+  double latitude = 0;
+  ASSERT_TRUE(e.GetTerrain(elev, slope, aspect, cover, latitude));
+  for (size_t i = 0; 2 * i < elev.size(); ++i)
+    elev[i] = elev[2 * i], slope[i] = slope[2 * i], aspect[i] = aspect[2 * i], cover[i] = cover[2 * i];
+  for (auto* v : {&elev, &slope, &aspect, &cover}) v->resize((v->size() + 1) / 2);
+  const ConditioningCells cells{static_cast<int>(elev.size()), elev.data(), slope.data(), aspect.data(), cover.data(),
+                                latitude};
+  const double initial[4] = {0.06, 0.07, 0.08, 0.08};
+  std::atomic<bool> cancel{false};
+  std::atomic<double> progress{0};
+
+  const auto compare = [&](const ConditioningResult& want, const ConditioningResult& got, size_t hours) {
+    const std::vector<float>* a[4] = {&want.m1, &want.m10, &want.m100, &want.m1000};
+    const std::vector<float>* b[4] = {&got.m1, &got.m10, &got.m100, &got.m1000};
+    for (int k = 0; k < 4; ++k) {
+      double worst = 0;
+      size_t at = 0;
+      for (size_t i = 0; i < elev.size(); ++i) {
+        ASSERT_EQ((*a[k])[i] == -9999.0f, (*b[k])[i] == -9999.0f) << i;
+        if ((*a[k])[i] == -9999.0f) continue;
+        const double off = std::fabs((*a[k])[i] - (*b[k])[i]);
+        if (off > worst) worst = off, at = i;
+      }
+      EXPECT_LE(worst, 0.001) << hours << " hours, size class " << k << ", cell " << at << ": elevation "
+                              << elev[at] << " slope " << slope[at] << " aspect " << aspect[at] << " cover "
+                              << cover[at];
+    }
+  };
+  for (size_t hours : {2u, 73u}) {
+    const std::vector<HourlyWeather> part(weather.begin(), weather.begin() + static_cast<long>(hours));
+    ConditioningResult alone, onGrid;
+    ASSERT_TRUE(ConditionFuels(cells, part, station, initial, 8, cancel, progress, alone));
+    GridConditioner grid(cells, station, initial, GridConditioner::Spacing{}, 8);
+    ASSERT_TRUE(grid.Run(part, 8, cancel, [](double) {}));
+    grid.Fill(onGrid, 8);
+    compare(alone, onGrid, hours);
+    EXPECT_GT(grid.Nodes(), 0u);
+    for (size_t i = 0; i < elev.size(); i += 97) EXPECT_EQ(onGrid.solar[i], alone.solar[i]) << i;
+  }
+}
+
 // Aspect stored in any of the landscape's forms drives an uphill wind up the same slope.
 TEST(Pyrvane, AspectUnitCodesGiveTheSameUpslope) {
   struct Case {
