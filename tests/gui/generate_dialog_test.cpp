@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "project/document.h"
+#include "widgets/screenshot.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ class GenerateDialog : public ::testing::Test {
   }
   void TearDown() override {
     dialog_->Destroy();
+    // Gone before the next test, which may count the top-level windows.
+    widgets::FlushEvents(2);
     std::filesystem::remove_all(dir_);
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
