@@ -30,6 +30,8 @@ class CNumSpinCtrl : public wxEvtHandler {
   void SetValue(double value);
   void SetDecimalPlaces(int places) { decimalPlaces_ = places; }
   int GetDecimalPlaces() const { return decimalPlaces_; }
+  // Off: a step keeps every decimal place ("1.10"), as the 3D options show them.
+  void SetTrimTrailingZeros(bool trim) { trim_ = trim; }
   // A printf format for one double; null or "" returns to the decimal-places rule.
   void SetFormatString(const char* format) { format_ = format ? format : ""; }
   // When set, an arrow step writes the buddy as typing does, so it sends its text event.

@@ -5,10 +5,13 @@
 // drawn on gets the whole screen.
 #include <gtest/gtest.h>
 #include <wx/glcanvas.h>
+#include <wx/spinbutt.h>
 #include <wx/spinctrl.h>
+#include <wx/uiaction.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -283,6 +286,54 @@ TEST_F(View3D, OptionsRefuseWhatIsNotANumberAndApplyTheRest) {
   const platform::Image shot = view->Snapshot();
   const platform::Rgba corner = shot.GetPixel(1, 1);
   EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+}
+
+// The options' arrows as the mouse clicks them (down on the left, up on the right): each
+// click steps its own box once, keeping its decimal places, the top of a range holds, and
+// nothing fires again afterwards.
+TEST_F(View3D, OptionArrowsStepTheirBoxOnceAndStop) {
+  C3DDialog* view = OpenFromIdentifyMenu();
+  ASSERT_NE(view, nullptr);
+  auto* sheet = new views::ui::C3DPropertySheet(view, *view);
+  sheet->Move(20, 20);
+  sheet->Show();
+  widgets::FlushEvents(5);
+  views::ui::C3DPropertyPage* page = sheet->Page();
+  page->Inclination()->ChangeValue("90");  // at the top: up holds
+  struct Case {
+    wxTextCtrl* box;
+    bool up;
+    const char* after;
+  } const cases[] = {{page->Exaggeration(), true, "1.10"}, {page->Exaggeration(), false, "1.00"},
+                     {page->Azimuth(), true, "316"},       {page->Inclination(), true, "90"},
+                     {page->Inclination(), false, "89"}};
+  int fired = 0, clicks = 0;
+  for (wxWindow* box : {page->Exaggeration(), page->Azimuth(), page->Inclination()}) {
+    auto* arrows = dynamic_cast<wxSpinButton*>(box->GetNextSibling());
+    ASSERT_NE(arrows, nullptr);
+    for (auto type : {wxEVT_SPIN_UP, wxEVT_SPIN_DOWN})
+      arrows->Bind(type, [&fired](wxSpinEvent& e) {
+        ++fired;
+        e.Skip();
+      });
+  }
+  wxUIActionSimulator sim;
+  for (const Case& c : cases) {
+    const wxRect r = c.box->GetNextSibling()->GetScreenRect();
+    sim.MouseMove(r.x + (c.up ? 3 : 1) * r.width / 4, r.y + r.height / 2);
+    widgets::FlushEvents(2);
+    sim.MouseClick();
+    widgets::FlushEvents(5);
+    ++clicks;
+    EXPECT_EQ(c.box->GetValue(), c.after);
+  }
+  EXPECT_EQ(page->Azimuth()->GetValue(), "316");
+  EXPECT_TRUE(page->Modified());  // the exaggeration's steps
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < until) widgets::FlushEvents(1);
+  EXPECT_EQ(fired, clicks);
+  sheet->Destroy();
+  widgets::FlushEvents(2);
 }
 
 TEST_F(View3D, SaveAsWritesTheKnownFormatsAndRefusesOthers) {

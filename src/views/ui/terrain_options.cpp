@@ -50,6 +50,7 @@ wxTextCtrl* C3DPropertyPage::NumberEdit(wxWindow* parent, widgets::CNumSpinCtrl&
   spin.Attach(arrows);
   spin.SetBuddy(edit);
   spin.SetDecimalPlaces(places);
+  spin.SetTrimTrailingZeros(false);
   spin.SetRangeAndStep(min, max, step);
   spin.SetValue(value);
   row->Add(edit, 0, wxALIGN_CENTER_VERTICAL);
