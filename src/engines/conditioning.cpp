@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace engines {
@@ -685,25 +686,34 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
                           const std::function<void(double)>& progress) {
   if (threads <= 0) threads = omp_get_num_procs();
   exactCell_.clear();
-  const long nodes = static_cast<long>(nodes_.size());
-  const double hours = static_cast<double>(std::max<std::size_t>(weather.size(), 1));
-  for (std::size_t h = 0; h < weather.size(); ++h) {
-    const HourlyWeather& w = weather[h];
-    ForEachTask(static_cast<int>((nodes + 15) / 16), threads, [&](int block) {
-      for (long k = block * 16L; k < std::min(nodes, block * 16L + 16); ++k) {
-        if (cancel.load(std::memory_order_relaxed)) return;
-        const Node& s = nodes_[static_cast<std::size_t>(k)];
-        State& st = states_[static_cast<std::size_t>(k)];
+  if (weather.empty()) return true;
+  // Every node (and every cell left to its own) steps through all the hours on one thread: no
+  // thread waits for another between hours. Blocks are small beside the run, so a thread the
+  // rest of the desktop holds up delays little, and all threads take part on a busy machine.
+  std::mutex reporting;
+  std::atomic<long> done{0};
+  const auto report = [&](double from, double span, long blocks) {
+    const long k = ++done;
+    std::lock_guard lock(reporting);
+    progress(from + span * static_cast<double>(k) / static_cast<double>(blocks));
+  };
+  const long nodes = static_cast<long>(nodes_.size()), nodeBlocks = (nodes + 15) / 16;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+  for (long block = 0; block < nodeBlocks; ++block) {
+    if (cancel.load(std::memory_order_relaxed)) continue;
+    for (long k = block * 16; k < std::min(nodes, block * 16 + 16); ++k) {
+      const Node& s = nodes_[static_cast<std::size_t>(k)];
+      State& st = states_[static_cast<std::size_t>(k)];
+      for (const HourlyWeather& w : weather)
         StepHour(st.sticks, st.m, w, s.elevationM, s.slopeDeg, s.aspectDeg, s.coverPct, stationElevationM_,
                  cells_.latitudeDeg);
-      }
-    });
-    if (cancel.load()) return false;
-    last_ = w;
-    stepped_ = true;
-    progress(0.8 * static_cast<double>(h + 1) / hours);
+    }
+    report(0.0, 0.7, nodeBlocks);
   }
-  // The cells the grid cannot serve, conditioned again by exact site.
+  if (cancel.load()) return false;
+  last_ = weather.back();
+  stepped_ = true;
+  // The cells the grid cannot serve, each conditioned on its own.
   const long n = std::max(cells_.count, 0);
   std::vector<unsigned char> flagged(static_cast<std::size_t>(n), 0);
   ForEachRange(n, threads, [&](long from, long to, int) {
@@ -713,27 +723,30 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
       if (Place(static_cast<std::size_t>(i), base, frac))
         flagged[static_cast<std::size_t>(i)] = EstimatedError(base, frac) > kTolerance;
   });
-  std::vector<float> e, s, a, c;
-  for (long i = 0; i < n; ++i) {
-    if (!flagged[static_cast<std::size_t>(i)]) continue;
-    exactCell_.push_back(static_cast<std::int32_t>(i));
-    e.push_back(cells_.elevationM[i]);
-    s.push_back(cells_.slopeDeg[i]);
-    a.push_back(cells_.aspectDeg[i]);
-    c.push_back(cells_.coverPct[i]);
+  for (long i = 0; i < n; ++i)
+    if (flagged[static_cast<std::size_t>(i)]) exactCell_.push_back(static_cast<std::int32_t>(i));
+  for (auto* g : {&exact_.m1, &exact_.m10, &exact_.m100, &exact_.m1000}) g->assign(exactCell_.size(), 0.0f);
+  const long exact = static_cast<long>(exactCell_.size()), exactBlocks = (exact + 15) / 16;
+  done = 0;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+  for (long block = 0; block < exactBlocks; ++block) {
+    if (cancel.load(std::memory_order_relaxed)) continue;
+    for (long k = block * 16; k < std::min(exact, block * 16 + 16); ++k) {
+      const std::size_t i = static_cast<std::size_t>(exactCell_[static_cast<std::size_t>(k)]);
+      FuelStick sticks[4] = {{0, initial_[0]}, {1, initial_[1]}, {2, initial_[2]}, {3, initial_[3]}};
+      double m[4] = {initial_[0], initial_[1], initial_[2], initial_[3]};
+      for (const HourlyWeather& w : weather)
+        StepHour(sticks, m, w, cells_.elevationM[i], cells_.slopeDeg[i], cells_.aspectDeg[i], cells_.coverPct[i],
+                 stationElevationM_, cells_.latitudeDeg);
+      exact_.m1[static_cast<std::size_t>(k)] = static_cast<float>(m[0]);
+      exact_.m10[static_cast<std::size_t>(k)] = static_cast<float>(m[1]);
+      exact_.m100[static_cast<std::size_t>(k)] = static_cast<float>(m[2]);
+      exact_.m1000[static_cast<std::size_t>(k)] = static_cast<float>(m[3]);
+    }
+    report(0.7, 0.3, exactBlocks);
   }
-  if (exactCell_.empty()) {
-    progress(1.0);
-    return true;
-  }
-  const ConditioningCells some{static_cast<int>(exactCell_.size()), e.data(), s.data(), a.data(), c.data(),
-                               cells_.latitudeDeg};
-  HourlyConditioner sites(some, stationElevationM_, initial_, HourlyConditioner::kExact);
-  for (std::size_t h = 0; h < weather.size(); ++h) {
-    if (!sites.Step(weather[h], threads, cancel)) return false;
-    progress(0.8 + 0.2 * static_cast<double>(h + 1) / hours);
-  }
-  sites.Fill(exact_, threads);
+  if (cancel.load()) return false;
+  progress(1.0);
   return true;
 }
 
@@ -774,7 +787,7 @@ void GridConditioner::Fill(ConditioningResult& out, int threads) const {
                               : 0.0f;
     }
   });
-  // The cells conditioned by exact site take their own moistures.
+  // The cells conditioned on their own take their own moistures.
   for (std::size_t k = 0; k < exactCell_.size(); ++k) {
     const std::size_t i = static_cast<std::size_t>(exactCell_[k]);
     out.m1[i] = exact_.m1[k];

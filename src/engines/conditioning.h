@@ -133,7 +133,7 @@ class HourlyConditioner {
 // aspect): sun on the ground is nearly linear in it and it has no seam at north or on flat
 // ground. Near fibre saturation the moistures bend sharply with every site value; where the
 // nodes' second differences at the last hour say the interpolation may be off by more than
-// the tolerance, the cells are conditioned again by exact site. Only nodes next to some cell
+// the tolerance, the cells are conditioned again each on its own. Only nodes next to some cell
 // are stepped, so the work follows the spread of the terrain, not the number of cells.
 class GridConditioner {
  public:
@@ -145,10 +145,10 @@ class GridConditioner {
   GridConditioner(const ConditioningCells& cells, double stationElevationM, const double initial[4],
                   const Spacing& spacing, int threads);
   std::size_t Nodes() const { return nodes_.size(); }
-  // Cells conditioned again by exact site after the last run.
+  // Cells conditioned again on their own after the last run.
   std::size_t ExactCells() const { return exactCell_.size(); }
   // Steps the nodes through the hours, then the cells the grid cannot serve; progress runs
-  // from 0 to 1. False when cancelled.
+  // from 0 to 1 (called from one thread at a time). False when cancelled.
   bool Run(const std::vector<HourlyWeather>& weather, int threads, const std::atomic<bool>& cancel,
            const std::function<void(double)>& progress);
   // Every cell's moistures (fractions) and its own solar radiation at the last hour; cells
@@ -180,7 +180,7 @@ class GridConditioner {
   HourlyWeather last_;
   bool stepped_ = false;
   double stationElevationM_;
-  std::vector<std::int32_t> exactCell_;  // cells conditioned by exact site
+  std::vector<std::int32_t> exactCell_;  // cells conditioned on their own
   ConditioningResult exact_;             // their moistures, in that order
 };
 

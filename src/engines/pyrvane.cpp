@@ -685,7 +685,7 @@ int CPyrvane::Condition(RunData& d) {
       SetOverall(3, f);
     };
     GridConditioner grid(cells, stationElev, initial, GridConditioner::Spacing{}, d.threads);
-    if (grid.Nodes() * 4 < d.n) {
+    if (grid.Nodes() * 2 < d.n) {
       if (!grid.Run(weather, d.threads, cancel_, progress)) return Fail(kErrCancelled);
       grid.Fill(d.own, d.threads);
     } else {
