@@ -56,9 +56,11 @@ void Collect(const OGRGeometry* g, std::vector<Shape>& out) {
   }
 }
 
-// Clips the segment to the box [0, w] x [0, h]; false when nothing is left.
+// Clips the segment to the box [0, w] x [0, h]; false when nothing is left. An end cut by a side
+// is put on that side exactly: ends far away leave rounding errors of their own size.
 bool Clip(double& x0, double& y0, double& x1, double& y1, double w, double h) {
   double t0 = 0, t1 = 1;
+  int side0 = -1, side1 = -1;
   const double dx = x1 - x0, dy = y1 - y0;
   const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0, w - x0, y0, h - y0};
   for (int i = 0; i < 4; ++i) {
@@ -67,15 +69,19 @@ bool Clip(double& x0, double& y0, double& x1, double& y1, double w, double h) {
       continue;
     }
     const double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
+    if (p[i] < 0) {
+      if (t > t0) t0 = t, side0 = i;
+    } else if (t < t1) {
+      t1 = t, side1 = i;
+    }
     if (t0 > t1) return false;
   }
-  const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
-  x1 = x0 + t1 * dx;
-  y1 = y0 + t1 * dy;
-  x0 = ax;
-  y0 = ay;
+  const double sides[4] = {0, w, 0, h};
+  double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+  double bx = x0 + t1 * dx, by = y0 + t1 * dy;
+  if (side0 >= 0) (side0 < 2 ? ax : ay) = sides[side0];
+  if (side1 >= 0) (side1 < 2 ? bx : by) = sides[side1];
+  x0 = ax, y0 = ay, x1 = bx, y1 = by;
   return true;
 }
 
@@ -84,7 +90,8 @@ template <class Mark>
 void Cover(double x0, double y0, double x1, double y1, const NodeGrid& g, Mark mark) {
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
   if (!Clip(x0, y0, x1, y1, g.cols, g.rows)) return;
-  auto cellOf = [](double v, int n) { return std::clamp(static_cast<int>(std::floor(v)), 0, n - 1); };
+  // Clamped before the conversion: clipping far-away ends leaves rounding errors of the ends' size.
+  auto cellOf = [](double v, int n) { return static_cast<int>(std::clamp(std::floor(v), 0.0, double(n - 1))); };
   int cx = cellOf(x0, g.cols), cy = cellOf(y0, g.rows);
   const int ex = cellOf(x1, g.cols), ey = cellOf(y1, g.rows);
   const double dx = x1 - x0, dy = y1 - y0;

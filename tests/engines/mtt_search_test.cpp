@@ -278,4 +278,9 @@ TEST(MttShapes, PolygonsFillByCellCentresAndPointsMarkTheirCell) {
   MarkShapes({{Shape::Points, {{{105.0, 195.0}, {999.0, 999.0}}}}}, g, true, mask);
   EXPECT_EQ(std::accumulate(mask.begin(), mask.end(), 0), 1);
   EXPECT_TRUE(mask[0]);
+  // A line whose ends lie far beyond the grid crosses it along one row.
+  mask.clear();
+  MarkShapes({{Shape::Line, {{{-1e30, 155.0}, {1e30, 155.0}}}}}, g, false, mask);
+  EXPECT_EQ(std::accumulate(mask.begin(), mask.end(), 0), 10);
+  EXPECT_TRUE(mask[4 * 10] && mask[4 * 10 + 9]);
 }
