@@ -559,6 +559,27 @@ TEST(Pyrvane, ConditionedMoistureFollowsSunAndElevation) {
   EXPECT_GT(e.GetOutputLayer(kOutSpreadRate)[2], 0.0f);
 }
 
+// A run over the sample landscape with the inputs, the conditioning weather they give and the
+// terrain the engine conditioned.
+struct SampleRun {
+  std::vector<HourlyWeather> weather;
+  double station = 0, latitude = 0;
+  struct {
+    std::vector<float> elev, slope, aspect, cover;
+  } terrain;
+};
+void RunOnTheSample(CPyrvane& e, const std::string& text, SampleRun& run) {
+  ASSERT_EQ(e.SetLandscapeFile((std::string(PV_SOURCE_DIR) + "/data/sample/sample.lcp").c_str()), 1);
+  ASSERT_EQ(e.CommandTextLoad(text), kEngineOk);
+  ASSERT_EQ(e.LaunchPyrvane(0), kEngineOk);
+  PyrvaneInputs in;
+  std::string detail;
+  ASSERT_EQ(ParsePyrvaneInputs(text, in, detail), kEngineOk) << detail;
+  run.weather = ConditioningWeather(in, &run.station);
+  auto& t = run.terrain;
+  ASSERT_TRUE(e.GetTerrain(t.elev, t.slope, t.aspect, t.cover, run.latitude));
+}
+
 // Conditioning by site (cells of the very same terrain share their sticks) against every cell
 // conditioned on its own, over the sample landscape through a day of fire weather: hot dry
 // afternoons, a nearly saturated night, cloud coming and going. Moistures are the same.
@@ -576,19 +597,12 @@ TEST(Pyrvane, ConditioningBySiteMatchesEveryCellAlone) {
   std::string text = enginetest::InputsText(raws + "FUELMOISTURE100:\nFUELMOISTURE1000:\n");
   text.replace(text.find("NUMBER_PROCESSORS: 2"), 20, "NUMBER_PROCESSORS: 8");
   CPyrvane e;
-  ASSERT_EQ(e.SetLandscapeFile((std::string(PV_SOURCE_DIR) + "/data/sample/sample.lcp").c_str()), 1);
-  ASSERT_EQ(e.CommandTextLoad(text), kEngineOk);
-  ASSERT_EQ(e.LaunchPyrvane(0), kEngineOk);
-
-  PyrvaneInputs in;
-  std::string detail;
-  ASSERT_EQ(ParsePyrvaneInputs(text, in, detail), kEngineOk) << detail;
-  double station = 0;
-  const auto weather = ConditioningWeather(in, &station);
+  SampleRun run;
+  ASSERT_NO_FATAL_FAILURE(RunOnTheSample(e, text, run));
+  const auto& weather = run.weather;
+  const double station = run.station, latitude = run.latitude;
+  auto& [elev, slope, aspect, cover] = run.terrain;
   ASSERT_EQ(weather.size(), 25u);
-  std::vector<float> elev, slope, aspect, cover;
-  double latitude = 0;
-  ASSERT_TRUE(e.GetTerrain(elev, slope, aspect, cover, latitude));
   const ConditioningCells cells{static_cast<int>(elev.size()), elev.data(), slope.data(), aspect.data(), cover.data(),
                                 latitude};
   const double initial[4] = {0.06, 0.07, 0.08, 0.08};  // the fuel-moisture file's default record
@@ -642,18 +656,12 @@ std::string HardConditioningStream() {
 TEST(Pyrvane, ConditioningOnTheGridStaysWithinATenthOfAPoint) {
   const std::string text = enginetest::InputsText(HardConditioningStream() + "FUELMOISTURE100:\nFUELMOISTURE1000:\n");
   CPyrvane e;
-  ASSERT_EQ(e.SetLandscapeFile((std::string(PV_SOURCE_DIR) + "/data/sample/sample.lcp").c_str()), 1);
-  ASSERT_EQ(e.CommandTextLoad(text), kEngineOk);
-  ASSERT_EQ(e.LaunchPyrvane(0), kEngineOk);
-  PyrvaneInputs in;
-  std::string detail;
-  ASSERT_EQ(ParsePyrvaneInputs(text, in, detail), kEngineOk) << detail;
-  double station = 0;
-  const auto weather = ConditioningWeather(in, &station);
+  SampleRun run;
+  ASSERT_NO_FATAL_FAILURE(RunOnTheSample(e, text, run));
+  const auto& weather = run.weather;
+  const double station = run.station, latitude = run.latitude;
+  auto& [elev, slope, aspect, cover] = run.terrain;
   ASSERT_EQ(weather.size(), 73u);
-  std::vector<float> elev, slope, aspect, cover;
-  double latitude = 0;
-  ASSERT_TRUE(e.GetTerrain(elev, slope, aspect, cover, latitude));
   for (size_t i = 0; 2 * i < elev.size(); ++i)
     elev[i] = elev[2 * i], slope[i] = slope[2 * i], aspect[i] = aspect[2 * i], cover[i] = cover[2 * i];
   for (auto* v : {&elev, &slope, &aspect, &cover}) v->resize((v->size() + 1) / 2);
