@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -575,12 +576,7 @@ GridConditioner::GridConditioner(const ConditioningCells& cells, double stationE
       if (!Place(static_cast<std::size_t>(i), base, frac)) continue;
       for (int corner = 0; corner < 16; ++corner) {
         long at[4];
-        bool used = true;
-        for (int d = 0; d < 4; ++d) {
-          at[d] = base[d] + ((corner >> d) & 1);
-          used = used && (at[d] == base[d] || frac[d] > 0);
-        }
-        if (!used) continue;
+        if (!CornerOf(base, frac, corner, at)) continue;
         std::atomic_ref<std::int32_t>(nodeAt_[static_cast<std::size_t>(Index(at))]).store(1, std::memory_order_relaxed);
         for (int d = 0; d < 4; ++d) {
           if (!(frac[d] > 0)) continue;
@@ -619,6 +615,17 @@ GridConditioner::GridConditioner(const ConditioningCells& cells, double stationE
                        {initial[0], initial[1], initial[2], initial[3]}});
 }
 
+// The node at a corner of a cell's grid cell; false when the cell lies on the node's face
+// along some axis and the corner takes no part.
+bool GridConditioner::CornerOf(const long base[4], const double frac[4], int corner, long at[4]) {
+  bool used = true;
+  for (int d = 0; d < 4; ++d) {
+    at[d] = base[d] + ((corner >> d) & 1);
+    used = used && (at[d] == base[d] || frac[d] > 0);
+  }
+  return used;
+}
+
 long GridConditioner::Index(const long at[4]) const {
   return ((at[0] * dims_[1] + at[1]) * dims_[2] + at[2]) * dims_[3] + at[3];
 }
@@ -650,18 +657,20 @@ bool GridConditioner::Place(std::size_t i, long base[4], double frac[4]) const {
 // puts linear interpolation off by at most J h / 4 and shows as J h / 2 at least in one of
 // the two second differences beside it; a smooth curve is off by an eighth of them.
 double GridConditioner::EstimatedError(const long base[4], const double frac[4]) const {
+  // A corner beyond the ground's range steps with clamped values: on near-vertical slopes the
+  // interpolation leans on ground that is not where the grid puts it, and no second
+  // difference shows it.
+  for (int corner = 0; corner < 16; ++corner) {
+    long at[4];
+    if (CornerOf(base, frac, corner, at) && !Physical(at)) return std::numeric_limits<double>::infinity();
+  }
   double total = 0;
   for (int d = 0; d < 4; ++d) {
     if (!(frac[d] > 0)) continue;
     double worst = 0;
     for (int corner = 0; corner < 16; ++corner) {
       long at[4];
-      bool used = true;
-      for (int e = 0; e < 4; ++e) {
-        at[e] = base[e] + ((corner >> e) & 1);
-        used = used && (at[e] == base[e] || frac[e] > 0);
-      }
-      if (!used) continue;
+      if (!CornerOf(base, frac, corner, at)) continue;
       const long mid = at[d];
       const std::int32_t centre = nodeAt_[static_cast<std::size_t>(Index(at))];
       at[d] = mid - 1;

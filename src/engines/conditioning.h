@@ -166,6 +166,7 @@ class GridConditioner {
   // The grid cell below a cell's values: lowest index and fraction on each axis; false without
   // terrain.
   bool Place(std::size_t i, long base[4], double frac[4]) const;
+  static bool CornerOf(const long base[4], const double frac[4], int corner, long at[4]);
   long Index(const long at[4]) const;
   bool Physical(const long at[4]) const;
   double EstimatedError(const long base[4], const double frac[4]) const;

@@ -701,6 +701,56 @@ TEST(Pyrvane, ConditioningOnTheGridStaysWithinATenthOfAPoint) {
   }
 }
 
+// The grid of site values against every cell conditioned on its own, over terrains at the
+// grid's rims: slopes up to vertical, aspects either side of north and flat cells coded -1,
+// cover at and beyond its ends, elevations far apart, a lone cell and a lone row.
+TEST(Pyrvane, ConditioningOnTheGridHoldsAtTheGridsRims) {
+  const std::string text = enginetest::InputsText(HardConditioningStream() + "FUELMOISTURE100:\nFUELMOISTURE1000:\n");
+  PyrvaneInputs in;
+  std::string detail;
+  ASSERT_EQ(ParsePyrvaneInputs(text, in, detail), kEngineOk) << detail;
+  double station = 0;
+  const auto all = ConditioningWeather(in, &station);
+  ASSERT_EQ(all.size(), 73u);
+  struct Case {
+    const char* name;
+    std::vector<float> slopes, aspects, covers, elevations;
+  } cases[] = {
+      {"one flat cell", {0}, {-1}, {0}, {1219}},
+      {"steep slopes all round", {55, 70, 80, 85, 89, 90}, {0, 0.4f, 45, 135, 225, 315, 359.6f, 360}, {0}, {1500}},
+      {"aspects either side of north", {5, 20, 40}, {-1, 0, 0.01f, 1, 359, 359.99f, 360}, {50}, {1000}},
+      {"cover at and beyond its ends", {0, 10, 35}, {-1, 180}, {-9999, 0, 1, 5, 95, 99, 100, 120}, {800}},
+      {"elevations far apart", {0, 25}, {90}, {30}, {-5, 0, 19, 21, 2990, 3000, 4200}},
+  };
+  const double initial[4] = {0.06, 0.07, 0.08, 0.08};
+  std::atomic<bool> cancel{false};
+  std::atomic<double> progress{0};
+  for (const Case& c : cases) {
+    std::vector<float> elev, slope, aspect, cover;
+    for (float s : c.slopes)
+      for (float a : c.aspects)
+        for (float v : c.covers)
+          for (float z : c.elevations) elev.push_back(z), slope.push_back(s), aspect.push_back(a), cover.push_back(v);
+    const ConditioningCells cells{static_cast<int>(elev.size()), elev.data(), slope.data(), aspect.data(),
+                                  cover.data(), 38.5};
+    for (size_t hours : {2u, 13u, 73u}) {
+      const std::vector<HourlyWeather> part(all.begin(), all.begin() + static_cast<long>(hours));
+      ConditioningResult alone, onGrid;
+      ASSERT_TRUE(ConditionFuels(cells, part, station, initial, 4, cancel, progress, alone));
+      GridConditioner grid(cells, station, initial, GridConditioner::Spacing{}, 4);
+      ASSERT_TRUE(grid.Run(part, 4, cancel, [](double) {}));
+      grid.Fill(onGrid, 4);
+      const std::vector<float>* a[4] = {&alone.m1, &alone.m10, &alone.m100, &alone.m1000};
+      const std::vector<float>* b[4] = {&onGrid.m1, &onGrid.m10, &onGrid.m100, &onGrid.m1000};
+      for (int k = 0; k < 4; ++k)
+        for (size_t i = 0; i < elev.size(); ++i)
+          EXPECT_NEAR((*a[k])[i], (*b[k])[i], 0.001)
+              << c.name << ", " << hours << " hours, size class " << k << ": elevation " << elev[i] << " slope "
+              << slope[i] << " aspect " << aspect[i] << " cover " << cover[i];
+    }
+  }
+}
+
 // Aspect stored in any of the landscape's forms drives an uphill wind up the same slope.
 TEST(Pyrvane, AspectUnitCodesGiveTheSameUpslope) {
   struct Case {
