@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <set>
 
 #include "engines/mtt_search.h"
 #include "engines/mtt_shapes.h"
@@ -283,4 +284,78 @@ TEST(MttShapes, PolygonsFillByCellCentresAndPointsMarkTheirCell) {
   MarkShapes({{Shape::Line, {{{-1e30, 155.0}, {1e30, 155.0}}}}}, g, false, mask);
   EXPECT_EQ(std::accumulate(mask.begin(), mask.end(), 0), 10);
   EXPECT_TRUE(mask[4 * 10] && mask[4 * 10 + 9]);
+}
+
+// The search against a plain Dijkstra over the same model's edges (an ordered set keyed by time
+// then node, every edge timed in full): the same arrival bits, parents and burning order where
+// rates run from near zero to enormous, ellipses are near-degenerate, ground is steep, cells are
+// tiny or huge and edges cross many cells.
+TEST(MttSearch, PruningAndTheRadixQueueMatchAPlainDijkstra) {
+  struct Case {
+    double rate, cell, eccentric, slope;
+    int depth;
+    bool uniform = false;  // one ellipse heading north on flat ground: many near ties
+  } cases[] = {{1, 30, 0.999, 0, 6, true}, {1e-20, 7, 0.9, 0, 3, true}, {1, 30, 0.5, 0.3, 6},      {1e-27, 30, 0.9, 1.5, 4}, {1e27, 30, 0.9, 0.7, 4},
+               {1e-12, 1e-3, 0.999999, 0, 4}, {1, 1e6, 1.0, 3.0, 5},   {1e-15, 1e-6, 0.99, 0.2, 20},
+               {3, 30, 0.0, 0.0, 1}};
+  const int rows = 21, cols = 23;
+  for (const Case& k : cases) {
+    SpreadField f = k.uniform ? Uniform(rows, cols, 1, 0) : Varied(rows, cols);
+    f.cell = k.cell;
+    f.slopeTan.assign(f.b.size(), 0.0);
+    f.upslope.assign(f.b.size(), 0.0);
+    for (std::size_t i = 0; i < f.b.size(); ++i) {
+      if (f.b[i] > 0) {
+        f.b[i] *= k.rate * (k.uniform ? 1 : 1 + 1e-3 * static_cast<double>(i % 7));
+        f.c[i] = f.b[i] * k.eccentric * (k.uniform ? 1 : 0.5 + 0.5 * static_cast<double>((i * 3) % 4) / 3.0);
+      }
+      f.slopeTan[i] = k.slope * static_cast<double>(i % 5) / 4.0;
+      f.upslope[i] = 0.9 * static_cast<double>(i % 11);
+    }
+    const int start = (rows / 2) * cols + cols / 2 + 1;
+    const SearchResult got = RunSearch(f, From(start, k.depth, k.depth));
+    const SearchModel m = BuildModel(f, k.depth, k.depth, {});
+
+    const std::size_t n = m.Nodes();
+    std::vector<double> time(n, INFINITY);
+    std::vector<int> parent(n, -1), order;
+    std::vector<char> done(n, 0);
+    std::set<std::pair<double, int>> queue;
+    ASSERT_TRUE(m.Burnable(static_cast<std::size_t>(start)));
+    time[start] = 0;
+    queue.insert({0.0, start});
+    while (!queue.empty()) {
+      const auto [t, u] = *queue.begin();
+      queue.erase(queue.begin());
+      done[u] = 1;
+      order.push_back(u);
+      const int r = u / cols, c = u % cols;
+      for (const SearchModel::Edge& e : m.edges) {
+        if (r + e.dr < 0 || r + e.dr >= rows || c + e.dc < 0 || c + e.dc >= cols) continue;
+        const int v = u + static_cast<int>(e.step);
+        if (done[v]) continue;
+        if (e.corner && !m.Burnable(static_cast<std::size_t>(u + e.side1)) &&
+            !m.Burnable(static_cast<std::size_t>(u + e.side2)))
+          continue;
+        double sum = 0;
+        for (std::size_t p = 0; p < e.count; ++p) {
+          const SearchModel::LinearPiece& pc = m.pieces[e.first + p];
+          sum += pc.share * m.slowness[static_cast<std::size_t>(u + pc.step)].Along(e.cosAz, e.sinAz);
+        }
+        const double arrive = t + e.scale * sum;
+        if (arrive < time[v]) {
+          queue.erase({time[v], v});
+          time[v] = arrive;
+          parent[v] = u;
+          queue.insert({arrive, v});
+        }
+      }
+    }
+    ASSERT_GT(order.size(), n / 2) << k.rate;
+    EXPECT_EQ(got.order, order) << "rate " << k.rate << " cell " << k.cell << " depth " << k.depth;
+    for (std::size_t v = 0; v < n; ++v) {
+      EXPECT_EQ(got.arrival[v], done[v] ? time[v] : -1.0) << "rate " << k.rate << " node " << v;
+      EXPECT_EQ(got.parent[v], parent[v]) << "rate " << k.rate << " node " << v;
+    }
+  }
 }
