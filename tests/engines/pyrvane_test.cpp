@@ -649,6 +649,24 @@ std::string HardConditioningStream() {
   return raws;
 }
 
+// Cells conditioned each on its own (first) and on the grid of site values (second) over the
+// first hours of the weather; nodes gets the grid's node count.
+std::pair<ConditioningResult, ConditioningResult> AloneAndOnGrid(const ConditioningCells& cells,
+                                                                 const std::vector<HourlyWeather>& weather,
+                                                                 size_t hours, double station,
+                                                                 const double initial[4], size_t* nodes = nullptr) {
+  const std::vector<HourlyWeather> part(weather.begin(), weather.begin() + static_cast<long>(hours));
+  std::atomic<bool> cancel{false};
+  std::atomic<double> progress{0};
+  std::pair<ConditioningResult, ConditioningResult> out;
+  EXPECT_TRUE(ConditionFuels(cells, part, station, initial, 8, cancel, progress, out.first));
+  GridConditioner grid(cells, station, initial, GridConditioner::Spacing{}, 8);
+  EXPECT_TRUE(grid.Run(part, 8, cancel, [](double) {}));
+  grid.Fill(out.second, 8);
+  if (nodes) *nodes = grid.Nodes();
+  return out;
+}
+
 // Conditioning on the grid of site values against every cell conditioned on its own, over the
 // sample landscape (every other cell, to keep the judge quick): every size class within a tenth
 // of a point at the first sunrise after a saturated night, where moistures bend hardest, and at
@@ -668,8 +686,6 @@ TEST(Pyrvane, ConditioningOnTheGridStaysWithinATenthOfAPoint) {
   const ConditioningCells cells{static_cast<int>(elev.size()), elev.data(), slope.data(), aspect.data(), cover.data(),
                                 latitude};
   const double initial[4] = {0.06, 0.07, 0.08, 0.08};
-  std::atomic<bool> cancel{false};
-  std::atomic<double> progress{0};
 
   const auto compare = [&](const ConditioningResult& want, const ConditioningResult& got, size_t hours) {
     const std::vector<float>* a[4] = {&want.m1, &want.m10, &want.m100, &want.m1000};
@@ -689,21 +705,17 @@ TEST(Pyrvane, ConditioningOnTheGridStaysWithinATenthOfAPoint) {
     }
   };
   for (size_t hours : {2u, 73u}) {
-    const std::vector<HourlyWeather> part(weather.begin(), weather.begin() + static_cast<long>(hours));
-    ConditioningResult alone, onGrid;
-    ASSERT_TRUE(ConditionFuels(cells, part, station, initial, 8, cancel, progress, alone));
-    GridConditioner grid(cells, station, initial, GridConditioner::Spacing{}, 8);
-    ASSERT_TRUE(grid.Run(part, 8, cancel, [](double) {}));
-    grid.Fill(onGrid, 8);
+    size_t nodes = 0;
+    const auto [alone, onGrid] = AloneAndOnGrid(cells, weather, hours, station, initial, &nodes);
     compare(alone, onGrid, hours);
-    EXPECT_GT(grid.Nodes(), 0u);
+    EXPECT_GT(nodes, 0u);
     for (size_t i = 0; i < elev.size(); i += 97) EXPECT_EQ(onGrid.solar[i], alone.solar[i]) << i;
   }
 }
 
 // The grid of site values against every cell conditioned on its own, over terrains at the
 // grid's rims: slopes up to vertical, aspects either side of north and flat cells coded -1,
-// cover at and beyond its ends, elevations far apart, a lone cell and a lone row.
+// cover at and beyond its ends, elevations far apart and a lone cell.
 TEST(Pyrvane, ConditioningOnTheGridHoldsAtTheGridsRims) {
   const std::string text = enginetest::InputsText(HardConditioningStream() + "FUELMOISTURE100:\nFUELMOISTURE1000:\n");
   PyrvaneInputs in;
@@ -723,8 +735,6 @@ TEST(Pyrvane, ConditioningOnTheGridHoldsAtTheGridsRims) {
       {"elevations far apart", {0, 25}, {90}, {30}, {-5, 0, 19, 21, 2990, 3000, 4200}},
   };
   const double initial[4] = {0.06, 0.07, 0.08, 0.08};
-  std::atomic<bool> cancel{false};
-  std::atomic<double> progress{0};
   for (const Case& c : cases) {
     std::vector<float> elev, slope, aspect, cover;
     for (float s : c.slopes)
@@ -734,12 +744,7 @@ TEST(Pyrvane, ConditioningOnTheGridHoldsAtTheGridsRims) {
     const ConditioningCells cells{static_cast<int>(elev.size()), elev.data(), slope.data(), aspect.data(),
                                   cover.data(), 38.5};
     for (size_t hours : {2u, 13u, 73u}) {
-      const std::vector<HourlyWeather> part(all.begin(), all.begin() + static_cast<long>(hours));
-      ConditioningResult alone, onGrid;
-      ASSERT_TRUE(ConditionFuels(cells, part, station, initial, 4, cancel, progress, alone));
-      GridConditioner grid(cells, station, initial, GridConditioner::Spacing{}, 4);
-      ASSERT_TRUE(grid.Run(part, 4, cancel, [](double) {}));
-      grid.Fill(onGrid, 4);
+      const auto [alone, onGrid] = AloneAndOnGrid(cells, all, hours, station, initial);
       const std::vector<float>* a[4] = {&alone.m1, &alone.m10, &alone.m100, &alone.m1000};
       const std::vector<float>* b[4] = {&onGrid.m1, &onGrid.m10, &onGrid.m100, &onGrid.m1000};
       for (int k = 0; k < 4; ++k)
