@@ -888,3 +888,45 @@ TEST(Pyrvane, LandscapeClaimingMoreCellsThanMemoryIsRefused) {
   CPyrvane e;
   EXPECT_EQ(e.SetLandscapeFile(path.c_str()), 0);
 }
+
+// A grid run works out the fires of cells with shared fuel beds a batch at a time, stage by
+// stage; cells with beds of their own go one by one. The same moistures handed in with every
+// cell its own site (batched) and without sites (cell by cell) give the same bits for every
+// output, over canopy, open, non-burnable and no-data cells and rows ending in a part batch.
+TEST(Pyrvane, BatchedFiresMatchCellByCellWithMixedCells) {
+  const int rows = 9, cols = 70;
+  const size_t n = static_cast<size_t>(rows) * cols;
+  ConditioningResult bySite;
+  for (auto* g : {&bySite.m1, &bySite.m10, &bySite.m100, &bySite.m1000, &bySite.solar}) g->resize(n);
+  bySite.site.resize(n);
+  bySite.sites = n;
+  for (size_t i = 0; i < n; ++i) {
+    const bool none = i % 17 == 5;  // a cell without terrain
+    bySite.m1[i] = none ? -9999.0f : 0.03f + 0.001f * static_cast<float>(i % 23);
+    bySite.m10[i] = none ? -9999.0f : 0.05f + 0.001f * static_cast<float>(i % 13);
+    bySite.m100[i] = none ? -9999.0f : 0.07f + 0.001f * static_cast<float>(i % 11);
+    bySite.m1000[i] = none ? -9999.0f : 0.09f;
+    bySite.solar[i] = none ? -9999.0f : 400.0f;
+    bySite.site[i] = none ? -1 : static_cast<std::int32_t>(i);
+  }
+  ConditioningResult byCell = bySite;
+  byCell.site.clear();
+  byCell.sites = 0;
+  // With the fire's shape asked for and without it (fewer outputs).
+  for (const std::string& text : {enginetest::InputsText(), WithoutShape(enginetest::InputsText())}) {
+    CPyrvane batched, alone;
+    batched.SetConditionedMoistures(&bySite);
+    alone.SetConditionedMoistures(&byCell);
+    for (CPyrvane* e : {&batched, &alone}) {
+      e->SetLandscape(enginetest::MakeLandscape(rows, cols));
+      ASSERT_EQ(e->CommandTextLoad(text), kEngineOk);
+      ASSERT_EQ(e->LaunchPyrvane(0), kEngineOk);
+    }
+    for (int k = 0; k < kOutputCount; ++k) {
+      const float* a = batched.GetOutputLayer(k);
+      const float* b = alone.GetOutputLayer(k);
+      ASSERT_EQ(a == nullptr, b == nullptr) << k;
+      if (a) EXPECT_EQ(std::memcmp(a, b, n * sizeof(float)), 0) << "output " << k;
+    }
+  }
+}
