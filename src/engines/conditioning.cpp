@@ -67,11 +67,6 @@ double Isotherm(double tC, double h) {
   return std::clamp(c1 * std::pow(-std::log1p(-h), c2), 0.0, kFibreSaturation);
 }
 
-double Diffusivity(double tC, double m) {
-  double eb = 38500.0 - 29000.0 * std::clamp(m, 0.0, kFibreSaturation);
-  return kDiffusionPrefactor * std::exp(-eb / (kGasConstant * (tC + 273.15)));
-}
-
 // Thermal conductivity (W/m/K) and volumetric heat capacity (J/m3/K) of moist wood.
 double Conductivity(double m) { return 0.4 * (0.1941 + 0.4064 * std::min(m, kFibreSaturation)) + 0.01864; }
 double HeatCapacity(double tC, double m) { return kWoodDensity * (103.1 + 3.867 * (tC + 273.15) + 4186.0 * m); }
@@ -110,69 +105,309 @@ double ConvectionOf(int size) {
   return h[size];
 }
 
+// The solver below steps W sticks of one class at once: every loop runs over the sticks
+// innermost, so the divisions of the tridiagonal solves, whose chain along the radius a single
+// stick waits on, overlap across sticks. Each stick sees exactly the operations that it would
+// alone (no fused or reordered arithmetic), so its results do not depend on its neighbours.
+constexpr int kN = FuelStick::kNodes;
+
 // Backward Euler on the radial nodes: cap_j (u'_j - u_j)/dt = sum of face fluxes + surface.
-// cond[j] is the conductance between j and j+1; the surface adds sDiag u' and sRhs.
-// The solve runs millions of times per conditioning (sites x hours x sub-steps): each pivot is
-// divided once and its reciprocal reused, as divisions in a chain are what it waits on.
-void ImplicitRadial(double* u, const double* cap, const double* cond, double sDiag, double sRhs, double dt) {
-  constexpr int n = FuelStick::kNodes;
-  const double perSecond = 1.0 / dt;
-  double di[n], rhs[n], inv[n];
-  for (int j = 0; j < n; ++j) {
-    const double left = j > 0 ? cond[j - 1] : 0.0, right = j < n - 1 ? cond[j] : 0.0;
-    const double c = cap[j] * perSecond;
-    di[j] = c + left + right;
-    rhs[j] = c * u[j];
-  }
-  di[n - 1] += sDiag;
-  rhs[n - 1] += sRhs;
-  // Sub-diagonal j is -cond[j - 1], super-diagonal j is -cond[j].
-  inv[0] = 1.0 / di[0];
-  for (int j = 1; j < n; ++j) {
-    const double f = -cond[j - 1] * inv[j - 1];
-    di[j] += f * cond[j - 1];
-    rhs[j] -= f * rhs[j - 1];
-    inv[j] = 1.0 / di[j];
-  }
-  u[n - 1] = rhs[n - 1] * inv[n - 1];
-  for (int j = n - 2; j >= 0; --j) u[j] = (rhs[j] + cond[j] * u[j + 1]) * inv[j];
-}
-
-// One implicit water step. Wetter wood moves water much faster, so the diffusivities are taken
-// at the moisture halfway through the step (found by re-solving), not at its start: otherwise a
-// long step under rain sees the dry wood's slow diffusion throughout.
-void SolveWater(double* m, const double* temp, const Geometry& g, double sDiag, double sRhs, double dt) {
-  constexpr int n = FuelStick::kNodes;
-  double start[n], cap[n], cond[n];
-  std::copy(m, m + n, start);
-  for (int j = 0; j < n; ++j) cap[j] = g.area[j];
-  for (int pass = 0; pass < 3; ++pass) {
-    for (int j = 0; j < n - 1; ++j) {
-      const double mid = 0.25 * (start[j] + start[j + 1] + m[j] + m[j + 1]);
-      cond[j] = g.face[j] * Diffusivity(0.5 * (temp[j] + temp[j + 1]), mid) / g.dr;
+// cond[j] is the conductance between j and j+1; the surface adds sDiag u' and sRhs. Each pivot
+// is divided once and its reciprocal reused.
+template <int W>
+inline void ImplicitRadial(double (*u)[W], const double (*cap)[W], const double (*cond)[W], const double* sDiag,
+                           const double* sRhs, const double* perSecond) {
+  constexpr int n = kN;
+  double di[n][W], rhs[n][W], inv[n][W];
+  for (int j = 0; j < n; ++j)
+    for (int l = 0; l < W; ++l) {
+      const double left = j > 0 ? cond[j - 1][l] : 0.0, right = j < n - 1 ? cond[j][l] : 0.0;
+      const double c = cap[j][l] * perSecond[l];
+      di[j][l] = c + left + right;
+      rhs[j][l] = c * u[j][l];
     }
-    std::copy(start, start + n, m);
-    ImplicitRadial(m, cap, cond, sDiag, sRhs, dt);
+  for (int l = 0; l < W; ++l) {
+    di[n - 1][l] += sDiag[l];
+    rhs[n - 1][l] += sRhs[l];
+    inv[0][l] = 1.0 / di[0][l];
+  }
+  // Sub-diagonal j is -cond[j - 1], super-diagonal j is -cond[j].
+  for (int j = 1; j < n; ++j)
+    for (int l = 0; l < W; ++l) {
+      const double f = -cond[j - 1][l] * inv[j - 1][l];
+      di[j][l] += f * cond[j - 1][l];
+      rhs[j][l] -= f * rhs[j - 1][l];
+      inv[j][l] = 1.0 / di[j][l];
+    }
+  for (int l = 0; l < W; ++l) u[n - 1][l] = rhs[n - 1][l] * inv[n - 1][l];
+  for (int j = n - 2; j >= 0; --j)
+    for (int l = 0; l < W; ++l) u[j][l] = (rhs[j][l] + cond[j][l] * u[j + 1][l]) * inv[j][l];
+}
+
+// One implicit water step of seconds[l] for each stick. Wetter wood moves water much faster,
+// so the diffusivities are taken at the moisture halfway through the step (found by
+// re-solving), not at its start: otherwise a long step under rain sees the dry wood's slow
+// diffusion throughout.
+template <int W>
+inline void SolveWater(double (*m)[W], const double (*temp)[W], const Geometry& g, const double* sDiag,
+                       const double* sRhs, const double* seconds) {
+  constexpr int n = kN;
+  double start[n][W], cap[n][W], cond[n][W], rt[n][W], arg[n][W], perSecond[W];
+  for (int l = 0; l < W; ++l) perSecond[l] = 1.0 / seconds[l];
+  for (int j = 0; j < n; ++j)
+    for (int l = 0; l < W; ++l) {
+      start[j][l] = m[j][l];
+      cap[j][l] = g.area[j];
+    }
+  // R T at the faces: the temperatures hold over the step.
+  for (int j = 0; j < n - 1; ++j)
+    for (int l = 0; l < W; ++l) rt[j][l] = kGasConstant * (0.5 * (temp[j][l] + temp[j + 1][l]) + 273.15);
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int j = 0; j < n - 1; ++j)
+      for (int l = 0; l < W; ++l) {
+        const double mid = 0.25 * (start[j][l] + start[j + 1][l] + m[j][l] + m[j + 1][l]);
+        const double eb = 38500.0 - 29000.0 * std::clamp(mid, 0.0, kFibreSaturation);
+        arg[j][l] = -eb / rt[j][l];
+      }
+    // The bound-water diffusivity of each face.
+    for (int j = 0; j < n - 1; ++j)
+      for (int l = 0; l < W; ++l) arg[j][l] = std::exp(arg[j][l]);
+    for (int j = 0; j < n - 1; ++j)
+      for (int l = 0; l < W; ++l) {
+        cond[j][l] = g.face[j] * (kDiffusionPrefactor * arg[j][l]) / g.dr;
+        m[j][l] = start[j][l];
+      }
+    for (int l = 0; l < W; ++l) m[n - 1][l] = start[n - 1][l];
+    ImplicitRadial<W>(m, cap, cond, sDiag, sRhs, perSecond);
   }
 }
 
-// One hour of weather for the four sticks of a place; returns the sun on its ground (W/m2).
-double StepHour(FuelStick sticks[4], double m[4], const HourlyWeather& w, double elevationM, double slopeDeg,
-                double aspectDeg, double coverPct, double stationElevationM, double latitudeDeg) {
+// The air of each stick over a step, with what holds for the whole step worked out once.
+template <int W>
+struct LaneAir {
+  double rainRate[W];   // m/s
+  double vapour[W];     // hPa
+  double fuelAirC[W];   // C, the air among the fuels
+  double sDiag[W];      // the surface's heat exchange, linearised about the air
+  double qFixed[W];     // absorbed sun less the long-wave loss to the open sky, W/m2
+  double h[W];          // W/m2/K
+};
+
+// One sub-step of seconds for every stick; every stick takes rain or none alike.
+template <int W>
+inline void SubStep(StickNodes<W>& s, int size, const LaneAir<W>& air, bool raining, double dt) {
+  const Geometry& g = GeometryOf(size);
+  const double a = kRadiusM[size];
+  constexpr int n = kN;
+  double cap[n][W], cond[n][W], sRhs[W], sDiag[W], seconds[W];
+  for (int l = 0; l < W; ++l) seconds[l] = dt;
+
+  // Heat: conduction along the radius; at the surface, absorbed sun, long-wave loss to the open
+  // sky, convection and radiation exchange with the air (linearised about it), and the latent
+  // heat of the water leaving.
+  for (int l = 0; l < W; ++l) {
+    const double q = air.qFixed[l] - kLatentHeat * s.vapourOut[l];
+    sRhs[l] = a * (q + air.h[l] * air.fuelAirC[l]);
+  }
+  for (int j = 0; j < n; ++j)
+    for (int l = 0; l < W; ++l) {
+      cap[j][l] = HeatCapacity(s.temp[j][l], s.moist[j][l]) * g.area[j];
+      if (j < n - 1) cond[j][l] = g.face[j] * Conductivity(0.5 * (s.moist[j][l] + s.moist[j + 1][l])) / g.dr;
+    }
+  double perSecond[W];
+  for (int l = 0; l < W; ++l) perSecond[l] = 1.0 / dt;
+  ImplicitRadial<W>(s.temp, cap, cond, air.sDiag, sRhs, perSecond);
+
+  // Bound water: diffusion along the radius; the surface moves towards the isotherm of the air
+  // at its own temperature (same vapour pressure), or takes up rain.
+  if (!raining) {
+    double target[W];
+    for (int l = 0; l < W; ++l) {
+      const double ts = s.temp[n - 1][l];
+      target[l] = Isotherm(ts, air.vapour[l] / SatVapour(ts));
+      sDiag[l] = a * kVapourTransfer;
+      sRhs[l] = a * kVapourTransfer * target[l];
+    }
+    SolveWater<W>(s.moist, s.temp, g, sDiag, sRhs, seconds);
+    for (int l = 0; l < W; ++l)
+      s.vapourOut[l] = std::max(0.0, -kVapourTransfer * (target[l] - s.moist[n - 1][l])) * kWoodDensity;
+    return;
+  }
+  // Rain: the stick catches it across its width and its surface takes all of it while it can
+  // (below wet), then only what the transfer towards kMaxMoisture lets in; the rest runs off.
+  // Where the surface reaches wet within the sub-step, the sub-step is split there, so that
+  // the uptake does not depend on the sub-step's length. Sticks that need no part of it solve
+  // it all the same and keep their own nodes.
+  double wet[W], soak[W], zero[W], catchRhs[W];
+  bool soaking = false;
+  for (int l = 0; l < W; ++l) {
+    const double caught = kWaterDensity / kWoodDensity * air.rainRate[l] / kPi;
+    wet[l] = kMaxMoisture - caught / kLiquidTransfer;
+    soak[l] = 0;  // seconds of the sub-step taking the whole catch
+    zero[l] = 0.0;
+    catchRhs[l] = a * caught;
+    soaking = soaking || s.moist[n - 1][l] < wet[l];
+  }
+  if (soaking) {
+    double trial[n][W];
+    std::copy(&s.moist[0][0], &s.moist[0][0] + n * W, &trial[0][0]);
+    SolveWater<W>(trial, s.temp, g, zero, catchRhs, seconds);
+    bool split = false;
+    for (int l = 0; l < W; ++l) {
+      const double ms = s.moist[n - 1][l];
+      if (!(ms < wet[l])) continue;
+      soak[l] = trial[n - 1][l] <= wet[l] ? dt : dt * (wet[l] - ms) / (trial[n - 1][l] - ms);
+      if (soak[l] >= dt)
+        for (int j = 0; j < n; ++j) s.moist[j][l] = trial[j][l];
+      else
+        split = split || soak[l] > 0;
+    }
+    if (split) {
+      double part[n][W], partSeconds[W];
+      std::copy(&s.moist[0][0], &s.moist[0][0] + n * W, &part[0][0]);
+      for (int l = 0; l < W; ++l) partSeconds[l] = soak[l] > 0 && soak[l] < dt ? soak[l] : dt;
+      SolveWater<W>(part, s.temp, g, zero, catchRhs, partSeconds);
+      for (int l = 0; l < W; ++l)
+        if (soak[l] > 0 && soak[l] < dt)
+          for (int j = 0; j < n; ++j) s.moist[j][l] = part[j][l];
+    }
+  }
+  bool rest = false;
+  for (int l = 0; l < W; ++l) {
+    rest = rest || soak[l] < dt;
+    sDiag[l] = a * kLiquidTransfer;
+    sRhs[l] = a * kLiquidTransfer * kMaxMoisture;
+    seconds[l] = soak[l] < dt ? dt - soak[l] : dt;
+  }
+  if (rest) {
+    double after[n][W];
+    std::copy(&s.moist[0][0], &s.moist[0][0] + n * W, &after[0][0]);
+    SolveWater<W>(after, s.temp, g, sDiag, sRhs, seconds);
+    for (int l = 0; l < W; ++l)
+      if (soak[l] < dt)
+        for (int j = 0; j < n; ++j) s.moist[j][l] = after[j][l];
+  }
+  for (int j = 0; j < n; ++j)
+    for (int l = 0; l < W; ++l) s.moist[j][l] = std::min(s.moist[j][l], kMaxMoisture);
+  for (int l = 0; l < W; ++l) s.vapourOut[l] = 0;
+}
+
+template <int W>
+inline void MeanMoisture(const StickNodes<W>& s, int size, double* out) {
+  const Geometry& g = GeometryOf(size);
+  double sum[W] = {};
+  for (int j = 0; j < kN; ++j)
+    for (int l = 0; l < W; ++l) sum[l] += g.area[j] * s.moist[j][l];
+  for (int l = 0; l < W; ++l) out[l] = sum[l] / (kRadiusM[size] * kRadiusM[size] / 2);
+}
+
+// A value that is not a number would spread through every node: refuse it.
+void CheckAir(double hours, const StickAir& air) {
+  const struct { double v; const char* name; } fields[] = {
+      {air.temperatureC, "air temperature"}, {air.humidityPct, "relative humidity"}, {air.solarWm2, "solar radiation"},
+      {air.rainMm, "rain"}, {air.skyView, "sky view"}, {air.cloudPct, "cloud cover"}, {hours, "step length"}};
+  for (const auto& f : fields)
+    if (!std::isfinite(f.v)) throw std::invalid_argument(std::string(f.name) + " is not a number");
+}
+
+// Advances W sticks of one class by hours, each under its own air (checked), and leaves their
+// mean moistures in out; every stick must take rain or none alike.
+template <int W>
+inline void StepSticks(StickNodes<W>& s, int size, double hours, const StickAir* const* air, double* out) {
+  for (int l = 0; l < W; ++l)
+    if (!s.warmed[l]) {
+      for (int j = 0; j < kN; ++j) s.temp[j][l] = air[l]->temperatureC;
+      s.warmed[l] = true;
+    }
+  if (!(hours > 0)) return MeanMoisture<W>(s, size, out);
+  LaneAir<W> la;
+  for (int l = 0; l < W; ++l) {
+    const StickAir& x = *air[l];
+    la.rainRate[l] = std::max(x.rainMm, 0.0) / 1000.0 / (hours * 3600.0);
+    la.vapour[l] = std::clamp(x.humidityPct, 0.0, 100.0) / 100.0 * SatVapour(x.temperatureC);
+    const double sun = std::max(x.solarWm2, 0.0);
+    la.fuelAirC[l] = x.temperatureC + kGroundWarming * sun;
+    const double taK = x.temperatureC + 273.15;
+    const double skyEmissivity = std::min(1.0, 9.2e-6 * taK * taK);
+    const double cloud = std::clamp(x.cloudPct, 0.0, 100.0) / 100.0;
+    const double sky = skyEmissivity + cloud * (1.0 - skyEmissivity);
+    const double hr = 4.0 * kEmissivity * kStefan * taK * taK * taK;
+    la.h[l] = ConvectionOf(size) + hr;
+    la.sDiag[l] = kRadiusM[size] * la.h[l];
+    la.qFixed[l] = kAbsorptivity * sun / kPi -
+                   kEmissivity * kStefan * std::clamp(x.skyView, 0.0, 1.0) * (1.0 - sky) * taK * taK * taK * taK;
+  }
+  const bool raining = la.rainRate[0] > 0;
+  // Wetting from a soaked surface inwards is fastest at its start: rain takes shorter sub-steps.
+  const double perHour = raining ? std::max<double>(kStepsPerHour[size], kRainStepsPerHour) : kStepsPerHour[size];
+  const int steps = std::max(1, static_cast<int>(std::ceil(hours * perHour - 1e-9)));
+  const double dt = hours * 3600.0 / steps;
+  for (int k = 0; k < steps; ++k) SubStep<W>(s, size, la, raining, dt);
+  MeanMoisture<W>(s, size, out);
+}
+
+// The pack's width gains from wider vectors where the processor has them; results are the same.
+[[gnu::flatten, gnu::target_clones("avx2", "default")]] void StepPackClass(StickNodes<StickPack::kLanes>& s, int size,
+                                                                           double hours,
+                                                                           const StickAir* const* air, double* out) {
+  StepSticks<StickPack::kLanes>(s, size, hours, air, out);
+}
+
+// The air of a place for one hour of weather; solar gets the sun on its ground (W/m2).
+StickAir AirOfHour(const HourlyWeather& w, double elevationM, double slopeDeg, double aspectDeg, double coverPct,
+                   double stationElevationM, double latitudeDeg, double* solar) {
   // Lapse the air to the place with a constant dew point.
   const double t = w.temperatureC + kLapseCPerM * (elevationM - stationElevationM);
   const double rh = std::clamp(w.humidityPct * SatVapour(w.temperatureC) / SatVapour(t), 1.0, 100.0);
-  const double solar = SolarRadiation(w.dayOfYear, w.hour, latitudeDeg, slopeDeg, aspectDeg, w.cloudPct, coverPct);
+  *solar = SolarRadiation(w.dayOfYear, w.hour, latitudeDeg, slopeDeg, aspectDeg, w.cloudPct, coverPct);
   StickAir air;
   // A stick on the ground sees half the sky, less what the canopy hides.
   air.skyView = 0.5 * (1.0 - std::clamp(coverPct, 0.0, 100.0) / 100.0);
   air.temperatureC = t;
   air.humidityPct = rh;
-  air.solarWm2 = solar;
+  air.solarWm2 = *solar;
   air.rainMm = w.precipMm;
   air.cloudPct = w.cloudPct;
-  for (int k = 0; k < 4; ++k) m[k] = sticks[k].Step(1.0, air);
-  return solar;
+  return air;
+}
+
+// Terrain of the places of a pack.
+struct Terrain {
+  double elevationM, slopeDeg, aspectDeg, coverPct;
+};
+
+// One hour of weather for the places of a pack; m gets their moistures, solar (when given)
+// the sun on their ground (W/m2).
+void StepHour(StickPack& pack, const Terrain* at, const HourlyWeather& w, double stationElevationM,
+              double latitudeDeg, double (*m)[4], double* solar) {
+  StickAir air[StickPack::kLanes];
+  for (int k = 0; k < pack.Places(); ++k) {
+    double sun;
+    air[k] = AirOfHour(w, at[k].elevationM, at[k].slopeDeg, at[k].aspectDeg, at[k].coverPct, stationElevationM,
+                       latitudeDeg, &sun);
+    if (solar) solar[k] = sun;
+  }
+  pack.Step(1.0, air, m);
+}
+
+bool HasTerrain(const ConditioningCells& cells, std::size_t i) {
+  return cells.elevationM[i] != -9999.0f && cells.slopeDeg[i] != -9999.0f && cells.aspectDeg[i] != -9999.0f;
+}
+
+// Conditions up to a pack of cells (which must have terrain) each on its own through the hours;
+// m gets their moistures, solar the last hour's sun on their ground.
+void ConditionCells(const ConditioningCells& cells, const std::size_t* which, int count,
+                    const std::vector<HourlyWeather>& weather, double stationElevationM, const double initial[4],
+                    double (*m)[4], double* solar) {
+  Terrain at[StickPack::kLanes];
+  for (int k = 0; k < count; ++k) {
+    const std::size_t i = which[k];
+    at[k] = {cells.elevationM[i], cells.slopeDeg[i], cells.aspectDeg[i], cells.coverPct[i]};
+    std::copy(initial, initial + 4, m[k]);
+    solar[k] = 0;
+  }
+  StickPack pack(count, initial);
+  for (const HourlyWeather& w : weather) StepHour(pack, at, w, stationElevationM, cells.latitudeDeg, m, solar);
 }
 
 }  // namespace
@@ -200,15 +435,18 @@ double SolarRadiation(int doy, double hour, double lat, double slopeDeg, double 
 }
 
 FuelStick::FuelStick(int sizeClass, double initial) : size_(std::clamp(sizeClass, 0, 3)) {
-  for (double& v : moist_) v = initial;
-  for (double& v : temp_) v = 20.0;
+  for (int j = 0; j < kNodes; ++j) {
+    nodes_.moist[j][0] = initial;
+    nodes_.temp[j][0] = 20.0;
+  }
+  nodes_.vapourOut[0] = 0;
+  nodes_.warmed[0] = false;
 }
 
 double FuelStick::Moisture() const {
-  const Geometry& g = GeometryOf(size_);
-  double sum = 0;
-  for (int j = 0; j < kNodes; ++j) sum += g.area[j] * moist_[j];
-  return sum / (kRadiusM[size_] * kRadiusM[size_] / 2);
+  double m;
+  MeanMoisture<1>(nodes_, size_, &m);
+  return m;
 }
 
 double FuelStick::Step(double hours, double tC, double rh, double solar, double rain) {
@@ -221,85 +459,65 @@ double FuelStick::Step(double hours, double tC, double rh, double solar, double 
 }
 
 double FuelStick::Step(double hours, const StickAir& air) {
-  // A value that is not a number would spread through every node: refuse it.
-  const struct { double v; const char* name; } fields[] = {
-      {air.temperatureC, "air temperature"}, {air.humidityPct, "relative humidity"}, {air.solarWm2, "solar radiation"},
-      {air.rainMm, "rain"}, {air.skyView, "sky view"}, {air.cloudPct, "cloud cover"}, {hours, "step length"}};
-  for (const auto& f : fields)
-    if (!std::isfinite(f.v)) throw std::invalid_argument(std::string(f.name) + " is not a number");
-  if (!warmed_) {
-    for (double& v : temp_) v = air.temperatureC;
-    warmed_ = true;
-  }
-  if (!(hours > 0)) return Moisture();
-  const double rainRate = std::max(air.rainMm, 0.0) / 1000.0 / (hours * 3600.0);  // m/s
-  // Wetting from a soaked surface inwards is fastest at its start: rain takes shorter sub-steps.
-  const double perHour = rainRate > 0 ? std::max<double>(kStepsPerHour[size_], kRainStepsPerHour) : kStepsPerHour[size_];
-  const int steps = std::max(1, static_cast<int>(std::ceil(hours * perHour - 1e-9)));
-  const double dt = hours * 3600.0 / steps;
-  const double vapour = std::clamp(air.humidityPct, 0.0, 100.0) / 100.0 * SatVapour(air.temperatureC);
-  for (int s = 0; s < steps; ++s) SubStep(dt, air, rainRate, vapour);
-  return Moisture();
+  CheckAir(hours, air);
+  const StickAir* lane = &air;
+  double m;
+  StepSticks<1>(nodes_, size_, hours, &lane, &m);
+  return m;
 }
 
-void FuelStick::SubStep(double dt, const StickAir& air, double rainRate, double vapourHpa) {
-  const Geometry& g = GeometryOf(size_);
-  const double a = kRadiusM[size_];
-  const int n = kNodes;
-  double cap[kNodes], cond[kNodes];
-
-  // Heat: conduction along the radius; at the surface, absorbed sun, long-wave loss to the open
-  // sky, convection and radiation exchange with the air (linearised about it), and the latent
-  // heat of the water leaving.
-  const double sun = std::max(air.solarWm2, 0.0);
-  const double fuelAirC = air.temperatureC + kGroundWarming * sun;
-  const double taK = air.temperatureC + 273.15;
-  const double skyEmissivity = std::min(1.0, 9.2e-6 * taK * taK);
-  const double cloud = std::clamp(air.cloudPct, 0.0, 100.0) / 100.0;
-  const double sky = skyEmissivity + cloud * (1.0 - skyEmissivity);
-  const double hr = 4.0 * kEmissivity * kStefan * taK * taK * taK;
-  const double h = ConvectionOf(size_) + hr;
-  const double q = kAbsorptivity * sun / kPi -
-                   kEmissivity * kStefan * std::clamp(air.skyView, 0.0, 1.0) * (1.0 - sky) * taK * taK * taK * taK -
-                   kLatentHeat * vapourOut_;
-  for (int j = 0; j < n; ++j) {
-    cap[j] = HeatCapacity(temp_[j], moist_[j]) * g.area[j];
-    if (j < n - 1) cond[j] = g.face[j] * Conductivity(0.5 * (moist_[j] + moist_[j + 1])) / g.dr;
-  }
-  ImplicitRadial(temp_, cap, cond, a * h, a * (q + h * fuelAirC), dt);
-
-  // Bound water: diffusion along the radius; the surface moves towards the isotherm of the air
-  // at its own temperature (same vapour pressure), or takes up rain.
-  const double ts = temp_[n - 1];
-  const double hs = vapourHpa / SatVapour(ts);
-  if (!(rainRate > 0)) {
-    const double target = Isotherm(ts, hs);
-    SolveWater(moist_, temp_, g, a * kVapourTransfer, a * kVapourTransfer * target, dt);
-    vapourOut_ = std::max(0.0, -kVapourTransfer * (target - moist_[n - 1])) * kWoodDensity;
-    return;
-  }
-  // Rain: the stick catches it across its width and its surface takes all of it while it can
-  // (below wet), then only what the transfer towards kMaxMoisture lets in; the rest runs off.
-  // Where the surface reaches wet within the sub-step, the sub-step is split there, so that
-  // the uptake does not depend on the sub-step's length.
-  const double caught = kWaterDensity / kWoodDensity * rainRate / kPi;
-  const double wet = kMaxMoisture - caught / kLiquidTransfer;
-  const double ms = moist_[n - 1];
-  double soak = 0;  // seconds of the sub-step taking the whole catch
-  if (ms < wet) {
-    double trial[kNodes];
-    std::copy(moist_, moist_ + n, trial);
-    SolveWater(trial, temp_, g, 0.0, a * caught, dt);
-    soak = trial[n - 1] <= wet ? dt : dt * (wet - ms) / (trial[n - 1] - ms);
-    if (soak >= dt) {
-      std::copy(trial, trial + n, moist_);
-    } else if (soak > 0) {
-      SolveWater(moist_, temp_, g, 0.0, a * caught, soak);
+StickPack::StickPack(int places, const double initial[4]) : places_(std::clamp(places, 0, kLanes)) {
+  for (int c = 0; c < 4; ++c) {
+    StickNodes<kLanes>& s = nodes_[c];
+    for (int l = 0; l < kLanes; ++l) {
+      for (int j = 0; j < kN; ++j) {
+        s.moist[j][l] = initial ? initial[c] : 0.0;
+        s.temp[j][l] = 20.0;
+      }
+      s.vapourOut[l] = 0;
+      s.warmed[l] = false;
     }
   }
-  if (soak < dt) SolveWater(moist_, temp_, g, a * kLiquidTransfer, a * kLiquidTransfer * kMaxMoisture, dt - soak);
-  for (double& m : moist_) m = std::min(m, kMaxMoisture);
-  vapourOut_ = 0;
+}
+
+void StickPack::Step(double hours, const StickAir* air, double (*m)[4]) {
+  if (places_ == 0) return;
+  for (int k = 0; k < places_; ++k) CheckAir(hours, air[k]);
+  // Lanes beyond the places step under the first place's air and are not read. Places in rain
+  // and places without take different sub-steps: each group steps on its own copy.
+  const auto rains = [&](int k) { return std::max(air[k].rainMm, 0.0) / 1000.0 / (hours * 3600.0) > 0; };
+  const StickAir* lanes[kLanes];
+  double out[kLanes];
+  bool mixed = false;
+  for (int l = 0; l < kLanes; ++l) {
+    lanes[l] = &air[l < places_ ? l : 0];
+    mixed = mixed || rains(l < places_ ? l : 0) != rains(0);
+  }
+  for (int c = 0; c < 4; ++c) {
+    if (!mixed) {
+      StepPackClass(nodes_[c], c, hours, lanes, out);
+      for (int k = 0; k < places_; ++k) m[k][c] = out[k];
+      continue;
+    }
+    for (const bool wet : {false, true}) {
+      StickNodes<kLanes> group = nodes_[c];
+      const StickAir* groupLanes[kLanes];
+      int first = 0;
+      while (rains(first) != wet) ++first;
+      for (int l = 0; l < kLanes; ++l) groupLanes[l] = l < places_ && rains(l) == wet ? lanes[l] : &air[first];
+      StepPackClass(group, c, hours, groupLanes, out);
+      for (int k = 0; k < places_; ++k) {
+        if (rains(k) != wet) continue;
+        m[k][c] = out[k];
+        for (int j = 0; j < kN; ++j) {
+          nodes_[c].moist[j][k] = group.moist[j][k];
+          nodes_[c].temp[j][k] = group.temp[j][k];
+        }
+        nodes_[c].vapourOut[k] = group.vapourOut[k];
+        nodes_[c].warmed[k] = group.warmed[k];
+      }
+    }
+  }
 }
 
 double HourStampOf(int month, int day, int hhmm) { return HourStamp(DayOfYear(month, day), hhmm / 100); }
@@ -420,20 +638,24 @@ bool ConditionFuels(const ConditioningCells& cells, const std::vector<HourlyWeat
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (int b = 0; b < chunks; ++b) {
     if (cancel.load(std::memory_order_relaxed)) continue;
-    for (int i = b * chunk; i < std::min(n, (b + 1) * chunk); ++i) {
+    // The chunk's cells with terrain, a pack at a time.
+    const std::size_t end = static_cast<std::size_t>(std::min(n, (b + 1) * chunk));
+    for (std::size_t i = static_cast<std::size_t>(b * chunk); i < end;) {
       if (cancel.load(std::memory_order_relaxed)) break;
-      if (cells.elevationM[i] == -9999.0f || cells.slopeDeg[i] == -9999.0f || cells.aspectDeg[i] == -9999.0f) continue;
-      FuelStick sticks[4] = {{0, initial[0]}, {1, initial[1]}, {2, initial[2]}, {3, initial[3]}};
-      double solar = 0;
-      double m[4] = {initial[0], initial[1], initial[2], initial[3]};
-      for (const auto& w : weather)
-        solar = StepHour(sticks, m, w, cells.elevationM[i], cells.slopeDeg[i], cells.aspectDeg[i], cells.coverPct[i],
-                         stationElev, cells.latitudeDeg);
-      out.m1[i] = static_cast<float>(m[0]);
-      out.m10[i] = static_cast<float>(m[1]);
-      out.m100[i] = static_cast<float>(m[2]);
-      out.m1000[i] = static_cast<float>(m[3]);
-      out.solar[i] = static_cast<float>(solar);
+      std::size_t which[StickPack::kLanes];
+      int count = 0;
+      for (; i < end && count < StickPack::kLanes; ++i)
+        if (HasTerrain(cells, i)) which[count++] = i;
+      double m[StickPack::kLanes][4], solar[StickPack::kLanes];
+      ConditionCells(cells, which, count, weather, stationElev, initial, m, solar);
+      for (int k = 0; k < count; ++k) {
+        const std::size_t c = which[k];
+        out.m1[c] = static_cast<float>(m[k][0]);
+        out.m10[c] = static_cast<float>(m[k][1]);
+        out.m100[c] = static_cast<float>(m[k][2]);
+        out.m1000[c] = static_cast<float>(m[k][3]);
+        out.solar[c] = static_cast<float>(solar[k]);
+      }
     }
     progress.store(static_cast<double>(++done) / chunks, std::memory_order_relaxed);
   }
@@ -492,11 +714,9 @@ HourlyConditioner::HourlyConditioner(const ConditioningCells& cells, double stat
     }
     siteOf_[static_cast<std::size_t>(i)] = lastSite;
   }
-  states_.reserve(sites_.size());
-  for (std::size_t k = 0; k < sites_.size(); ++k)
-    states_.push_back({{{0, initial[0]}, {1, initial[1]}, {2, initial[2]}, {3, initial[3]}},
-                       {initial[0], initial[1], initial[2], initial[3]},
-                       0.0});
+  states_.assign(sites_.size(), State{{initial[0], initial[1], initial[2], initial[3]}, 0.0});
+  for (std::size_t k = 0; k < sites_.size(); k += StickPack::kLanes)
+    packs_.emplace_back(static_cast<int>(std::min<std::size_t>(StickPack::kLanes, sites_.size() - k)), initial);
 }
 
 bool HourlyConditioner::Step(const HourlyWeather& w, int threads, const std::atomic<bool>& cancel) {
@@ -505,13 +725,23 @@ bool HourlyConditioner::Step(const HourlyWeather& w, int threads, const std::ato
   // Each site steps on its own, so the moistures are the same at any thread count.
   // On the task pool: a run steps every clock hour, and short loops on busy processors
   // must not wait for helpers that get no turn.
-  ForEachTask(static_cast<int>((sites + 15) / 16), threads, [&](int block) {
-    for (long k = block * 16L; k < std::min(sites, block * 16L + 16); ++k) {
+  constexpr long kBlock = 2 * StickPack::kLanes;
+  ForEachTask(static_cast<int>((sites + kBlock - 1) / kBlock), threads, [&](int block) {
+    for (long first = block * kBlock; first < std::min(sites, block * kBlock + kBlock); first += StickPack::kLanes) {
       if (cancel.load(std::memory_order_relaxed)) return;
-      const Site& s = sites_[static_cast<std::size_t>(k)];
-      State& st = states_[static_cast<std::size_t>(k)];
-      st.solar = StepHour(st.sticks, st.m, w, s.elevationM, s.slopeDeg, s.aspectDeg, s.coverPct, stationElevationM_,
-                          latitudeDeg_);
+      StickPack& pack = packs_[static_cast<std::size_t>(first / StickPack::kLanes)];
+      Terrain at[StickPack::kLanes];
+      double m[StickPack::kLanes][4], solar[StickPack::kLanes];
+      for (int k = 0; k < pack.Places(); ++k) {
+        const Site& s = sites_[static_cast<std::size_t>(first + k)];
+        at[k] = {s.elevationM, s.slopeDeg, s.aspectDeg, s.coverPct};
+      }
+      StepHour(pack, at, w, stationElevationM_, latitudeDeg_, m, solar);
+      for (int k = 0; k < pack.Places(); ++k) {
+        State& st = states_[static_cast<std::size_t>(first + k)];
+        std::copy(m[k], m[k] + 4, st.m);
+        st.solar = solar[k];
+      }
     }
   });
   return !cancel.load();
@@ -609,10 +839,9 @@ GridConditioner::GridConditioner(const ConditioningCells& cells, double stationE
                             static_cast<float>(std::asin(g) * 180.0 / kPi), static_cast<float>(aspect),
                             static_cast<float>(std::clamp(origin_[3] + at[3] * step_[3], 0.0, 100.0))});
         }
-  states_.reserve(nodes_.size());
-  for (std::size_t j = 0; j < nodes_.size(); ++j)
-    states_.push_back({{{0, initial[0]}, {1, initial[1]}, {2, initial[2]}, {3, initial[3]}},
-                       {initial[0], initial[1], initial[2], initial[3]}});
+  states_.assign(nodes_.size(), State{{initial[0], initial[1], initial[2], initial[3]}});
+  for (std::size_t j = 0; j < nodes_.size(); j += StickPack::kLanes)
+    packs_.emplace_back(static_cast<int>(std::min<std::size_t>(StickPack::kLanes, nodes_.size() - j)), initial);
 }
 
 // The node at a corner of a cell's grid cell; false when the cell lies on the node's face
@@ -706,16 +935,22 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
     std::lock_guard lock(reporting);
     progress(from + span * static_cast<double>(k) / static_cast<double>(blocks));
   };
+  static_assert(16 % StickPack::kLanes == 0, "blocks start on a pack");
   const long nodes = static_cast<long>(nodes_.size()), nodeBlocks = (nodes + 15) / 16;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (long block = 0; block < nodeBlocks; ++block) {
     if (cancel.load(std::memory_order_relaxed)) continue;
-    for (long k = block * 16; k < std::min(nodes, block * 16 + 16); ++k) {
-      const Node& s = nodes_[static_cast<std::size_t>(k)];
-      State& st = states_[static_cast<std::size_t>(k)];
+    for (long first = block * 16; first < std::min(nodes, block * 16 + 16); first += StickPack::kLanes) {
+      StickPack& pack = packs_[static_cast<std::size_t>(first / StickPack::kLanes)];
+      Terrain at[StickPack::kLanes];
+      double m[StickPack::kLanes][4];
+      for (int k = 0; k < pack.Places(); ++k) {
+        const Node& s = nodes_[static_cast<std::size_t>(first + k)];
+        at[k] = {s.elevationM, s.slopeDeg, s.aspectDeg, s.coverPct};
+      }
       for (const HourlyWeather& w : weather)
-        StepHour(st.sticks, st.m, w, s.elevationM, s.slopeDeg, s.aspectDeg, s.coverPct, stationElevationM_,
-                 cells_.latitudeDeg);
+        StepHour(pack, at, w, stationElevationM_, cells_.latitudeDeg, m, nullptr);
+      for (int k = 0; k < pack.Places(); ++k) std::copy(m[k], m[k] + 4, states_[static_cast<std::size_t>(first + k)].m);
     }
     report(0.0, 0.7, nodeBlocks);
   }
@@ -740,17 +975,19 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (long block = 0; block < exactBlocks; ++block) {
     if (cancel.load(std::memory_order_relaxed)) continue;
-    for (long k = block * 16; k < std::min(exact, block * 16 + 16); ++k) {
-      const std::size_t i = static_cast<std::size_t>(exactCell_[static_cast<std::size_t>(k)]);
-      FuelStick sticks[4] = {{0, initial_[0]}, {1, initial_[1]}, {2, initial_[2]}, {3, initial_[3]}};
-      double m[4] = {initial_[0], initial_[1], initial_[2], initial_[3]};
-      for (const HourlyWeather& w : weather)
-        StepHour(sticks, m, w, cells_.elevationM[i], cells_.slopeDeg[i], cells_.aspectDeg[i], cells_.coverPct[i],
-                 stationElevationM_, cells_.latitudeDeg);
-      exact_.m1[static_cast<std::size_t>(k)] = static_cast<float>(m[0]);
-      exact_.m10[static_cast<std::size_t>(k)] = static_cast<float>(m[1]);
-      exact_.m100[static_cast<std::size_t>(k)] = static_cast<float>(m[2]);
-      exact_.m1000[static_cast<std::size_t>(k)] = static_cast<float>(m[3]);
+    for (long first = block * 16; first < std::min(exact, block * 16 + 16); first += StickPack::kLanes) {
+      const int count = static_cast<int>(std::min<long>(StickPack::kLanes, exact - first));
+      std::size_t which[StickPack::kLanes];
+      for (int k = 0; k < count; ++k) which[k] = static_cast<std::size_t>(exactCell_[static_cast<std::size_t>(first + k)]);
+      double m[StickPack::kLanes][4], solar[StickPack::kLanes];
+      ConditionCells(cells_, which, count, weather, stationElevationM_, initial_, m, solar);
+      for (int k = 0; k < count; ++k) {
+        const std::size_t at = static_cast<std::size_t>(first + k);
+        exact_.m1[at] = static_cast<float>(m[k][0]);
+        exact_.m10[at] = static_cast<float>(m[k][1]);
+        exact_.m100[at] = static_cast<float>(m[k][2]);
+        exact_.m1000[at] = static_cast<float>(m[k][3]);
+      }
     }
     report(0.7, 0.3, exactBlocks);
   }

@@ -70,10 +70,21 @@ struct StickAir {
   double cloudPct = 100;
 };
 
+// Nodes of W sticks of one size class side by side, node by node across the sticks, so that
+// one pass of the solver steps them all and the compiler can vectorise across them.
+template <int W>
+struct StickNodes {
+  static constexpr int kNodes = 11;
+  double moist[kNodes][W];  // fraction, centre to surface
+  double temp[kNodes][W];   // C
+  double vapourOut[W];      // kg/m2/s leaving the surface in the last sub-step
+  bool warmed[W];           // temperatures are set from the first air they see
+};
+
 // One stick of a size class (0: 1-h, 1: 10-h, 2: 100-h, 3: 1000-h), stepped hour by hour.
 class FuelStick {
  public:
-  static constexpr int kNodes = 11;
+  static constexpr int kNodes = StickNodes<1>::kNodes;
   FuelStick(int sizeClass, double initialMoisture);
   // Advances by hours under the given air; returns the mean moisture (fraction). Throws
   // std::invalid_argument when a value is not a number.
@@ -81,15 +92,29 @@ class FuelStick {
   // The same with no open sky (no long-wave loss): the surface sees air temperature all round.
   double Step(double hours, double temperatureC, double humidityPct, double solarWm2, double rainMm);
   double Moisture() const;
-  double SurfaceTemperature() const { return temp_[kNodes - 1]; }
+  double SurfaceTemperature() const { return nodes_.temp[kNodes - 1][0]; }
 
  private:
-  void SubStep(double seconds, const StickAir& air, double rainRate, double vapourHpa);
   int size_;
-  bool warmed_ = false;      // temperatures are set from the first air they see
-  double moist_[kNodes];     // fraction, centre to surface
-  double temp_[kNodes];      // C
-  double vapourOut_ = 0;     // kg/m2/s leaving the surface in the last sub-step
+  StickNodes<1> nodes_;
+};
+
+// The four sticks of up to kLanes places, stepped together; a place's sticks give exactly
+// what FuelSticks of its own would.
+class StickPack {
+ public:
+  static constexpr int kLanes = 8;
+  StickPack() : StickPack(0, nullptr) {}
+  // places <= kLanes; initial: the four classes' moistures (fractions).
+  StickPack(int places, const double initial[4]);
+  int Places() const { return places_; }
+  // Advances every place by hours under its own air (air[k] for place k); m[k] gets the
+  // place's four mean moistures. Throws std::invalid_argument when a value is not a number.
+  void Step(double hours, const StickAir* air, double (*m)[4]);
+
+ private:
+  int places_;
+  StickNodes<kLanes> nodes_[4];
 };
 
 // Dead fuel moistures carried hour by hour through a fire-growth run. Cells are grouped into
@@ -117,13 +142,13 @@ class HourlyConditioner {
     float elevationM, slopeDeg, aspectDeg, coverPct;
   };
   struct State {
-    FuelStick sticks[4];
     double m[4];
     double solar = 0;
   };
   std::vector<std::int32_t> siteOf_;  // per cell, -1 without terrain
   std::vector<Site> sites_;
   std::vector<State> states_;
+  std::vector<StickPack> packs_;  // the sites' sticks, kLanes sites to a pack
   double stationElevationM_, latitudeDeg_;
 };
 
@@ -160,7 +185,6 @@ class GridConditioner {
     float elevationM, slopeDeg, aspectDeg, coverPct;
   };
   struct State {
-    FuelStick sticks[4];
     double m[4];
   };
   // The grid cell below a cell's values: lowest index and fraction on each axis; false without
@@ -177,6 +201,7 @@ class GridConditioner {
   std::vector<std::int32_t> nodeAt_;  // dense over the grid, -1 where no cell needs the node
   std::vector<Node> nodes_;
   std::vector<State> states_;
+  std::vector<StickPack> packs_;  // the nodes' sticks, kLanes nodes to a pack
   double initial_[4];
   HourlyWeather last_;
   bool stepped_ = false;

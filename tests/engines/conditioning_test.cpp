@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "engines/inputs_file.h"
 
@@ -158,6 +160,46 @@ TEST(Conditioning, AbsurdAirNeverGivesNegativeOrNaNAndNaNIsRefused) {
     FuelStick s(0, 0.1);
     EXPECT_THROW(s.Step(1.0, a), std::invalid_argument);
     EXPECT_NEAR(s.Moisture(), 0.1, 1e-12);
+  }
+}
+
+// Sticks stepped side by side in a pack, full or not, give each place exactly what sticks of
+// its own give, also when some places are in rain and the others not; a value that is not a
+// number anywhere is refused before any place steps.
+TEST(Conditioning, PackedSticksGiveWhatSticksOfTheirOwnGive) {
+  const StickAir airs[] = {{35, 10, 1000, 0, 0.5, 0},  {8, 99, 0, 0, 0.5, 0},      {15, 95, 0, 5, 0.3, 100},
+                           {12, 100, 50, 30, 0.5, 100}, {-10, 60, 200, 0, 0.5, 20}, {25, 30, 600, 0.2, 0.2, 50},
+                           {5, 100, 0, 0, 0.5, 0},      {60, 0, 1400, 0, 1, 0}};
+  const double initial[4] = {0.02, 0.1, 0.2, 0.3};
+  for (int places : {StickPack::kLanes, 5, 1}) {
+    StickPack pack(places, initial);
+    std::vector<std::array<FuelStick, 4>> own;
+    for (int k = 0; k < places; ++k)
+      own.push_back({FuelStick(0, initial[0]), FuelStick(1, initial[1]), FuelStick(2, initial[2]),
+                     FuelStick(3, initial[3])});
+    // Each place takes a turn of the table, with dry, wet and mixed hours and a long step.
+    for (int hour = 0; hour < 12; ++hour) {
+      const double hours = hour == 7 ? 6.0 : 1.0;
+      StickAir air[StickPack::kLanes];
+      for (int k = 0; k < places; ++k) air[k] = airs[(hour + 3 * k) % 8];
+      if (hour == 4)
+        for (int k = 0; k < places; ++k) air[k].rainMm = 0;  // none in rain
+      double m[StickPack::kLanes][4];
+      pack.Step(hours, air, m);
+      for (int k = 0; k < places; ++k)
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(m[k][c], own[static_cast<size_t>(k)][c].Step(hours, air[k]))
+              << places << " places, hour " << hour << ", place " << k << ", class " << c;
+    }
+    StickAir air[StickPack::kLanes];
+    for (int k = 0; k < places; ++k) air[k] = airs[k];
+    air[places - 1].humidityPct = std::nan("");
+    double m[StickPack::kLanes][4];
+    EXPECT_THROW(pack.Step(1.0, air, m), std::invalid_argument);
+    air[places - 1].humidityPct = 50;
+    pack.Step(1.0, air, m);
+    for (int k = 0; k < places; ++k)
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(m[k][c], own[static_cast<size_t>(k)][c].Step(1.0, air[k])) << k << c;
   }
 }
 
