@@ -145,8 +145,12 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
     SearchModel::Edge e{o.dr, o.dc, static_cast<long long>(o.dr) * m.cols + o.dc, o.length * cell, o.sinAz,
                         o.cosAz, m.pieces.size(), o.pieces.size(), corner,
                         static_cast<long long>(hr + sr) * m.cols + hc, static_cast<long long>(hr) * m.cols + hc + sc};
-    for (const Piece& p : o.pieces)
-      m.pieces.push_back({static_cast<long long>(p.dr) * m.cols + p.dc, p.share, static_cast<float>(p.share)});
+    const float cosAz = static_cast<float>(o.cosAz), sinAz = static_cast<float>(o.sinAz);
+    for (const Piece& p : o.pieces) {
+      const float share = static_cast<float>(p.share);
+      m.pieces.push_back({static_cast<long long>(p.dr) * m.cols + p.dc, p.share,
+                          {share, share * -cosAz, share * -sinAz, -share}});
+    }
     m.edges.push_back(e);
   }
   m.spotting = spots.probability > 0 && spots.distance.size() == n && spots.azimuth.size() == n &&
@@ -182,6 +186,7 @@ void SearchWorkspace::Reset(std::size_t n) {
   touched_.clear();
   rate_.clear();
   for (auto& b : buckets_) b.clear();
+  filled_ = 0;
   last_ = 0;
   order_.clear();
   spots_.clear();
@@ -225,6 +230,8 @@ void SearchWorkspace::Push(int v) {
   b.push_back({x.tent, v});
   if (k == 0)
     std::push_heap(b.begin(), b.end(), LaterNode{});
+  else
+    filled_ |= std::uint64_t{1} << (k - 1);
 }
 
 // The queued node of the earliest time (the lowest node of equal times), or -1.
@@ -237,9 +244,9 @@ int SearchWorkspace::Top() {
       std::pop_heap(zero.begin(), zero.end(), later);
       zero.pop_back();
     }
-    std::size_t k = 1;
-    while (k < 65 && buckets_[k].empty()) ++k;
-    if (k == 65) return -1;
+    if (filled_ == 0) return -1;
+    const int k = std::countr_zero(filled_) + 1;
+    filled_ &= filled_ - 1;
     std::vector<Entry>& from = buckets_[k];
     double least = kInf;
     std::size_t live = 0;
@@ -251,7 +258,12 @@ int SearchWorkspace::Top() {
     from.resize(live);
     if (live == 0) continue;
     last_ = Bits(least);
-    for (const Entry& e : from) buckets_[Bucket(e.time)].push_back(e);
+    // Every entry moves to a lower bucket.
+    for (const Entry& e : from) {
+      const std::size_t to = Bucket(e.time);
+      buckets_[to].push_back(e);
+      if (to > 0) filled_ |= std::uint64_t{1} << (to - 1);
+    }
     from.clear();
     std::make_heap(zero.begin(), zero.end(), later);
   }
@@ -294,24 +306,26 @@ double EdgeTime(const SearchModel& m, int u, const SearchModel::Edge& e) {
 }
 
 // A lower bound of the sum in EdgeTime (before its scale): the flat-ground slowness of each
-// piece, in floats, less the cells' margins.
-inline double FlatBound(const SearchModel::Flat* flat, int u, const SearchModel::LinearPiece* pc, const SearchModel::Edge& e) {
-  const float c = static_cast<float>(e.cosAz), s = static_cast<float>(e.sinAz);
+// piece, in floats, less the cells' margins. Two sums halve the chain of dependent additions.
+inline double FlatBound(const SearchModel::Flat* flat, int u, const SearchModel::LinearPiece* pc, std::size_t count) {
 #if defined(__SSE2__)
-  const __m128 along = _mm_setr_ps(1.0f, -c, -s, -1.0f);
-  __m128 acc = _mm_setzero_ps();
-  for (std::size_t k = 0; k < e.count; ++k) {
-    const __m128 cell = _mm_loadu_ps(&flat[u + pc[k].step].p);
-    acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(pc[k].narrowShare), _mm_mul_ps(cell, along)));
+  __m128 even = _mm_setzero_ps(), odd = _mm_setzero_ps();
+  std::size_t k = 0;
+  for (; k + 1 < count; k += 2) {
+    even = _mm_add_ps(even, _mm_mul_ps(_mm_loadu_ps(&flat[u + pc[k].step].p), _mm_load_ps(pc[k].weight)));
+    odd = _mm_add_ps(odd, _mm_mul_ps(_mm_loadu_ps(&flat[u + pc[k + 1].step].p), _mm_load_ps(pc[k + 1].weight)));
   }
+  if (k < count) even = _mm_add_ps(even, _mm_mul_ps(_mm_loadu_ps(&flat[u + pc[k].step].p), _mm_load_ps(pc[k].weight)));
+  __m128 acc = _mm_add_ps(even, odd);
   acc = _mm_add_ps(acc, _mm_movehl_ps(acc, acc));
   acc = _mm_add_ss(acc, _mm_shuffle_ps(acc, acc, 1));
   return static_cast<double>(_mm_cvtss_f32(acc));
 #else
   float sum = 0.0f;
-  for (std::size_t k = 0; k < e.count; ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     const SearchModel::Flat& f = flat[u + pc[k].step];
-    sum += pc[k].narrowShare * (f.p - f.q * c - f.s * s - f.margin);
+    const float* w = pc[k].weight;
+    sum += f.p * w[0] + f.q * w[1] + f.s * w[2] + f.margin * w[3];
   }
   return static_cast<double>(sum);
 #endif
@@ -335,7 +349,7 @@ void SearchWorkspace::Relax(const SearchModel& m, int u, int r, int c, double t)
     if (e.corner && !std::isfinite(flat[u + e.side1].p) && !std::isfinite(flat[u + e.side2].p)) continue;
     const SearchModel::LinearPiece* pc = &m.pieces[e.first];
     // The bound's arrival is never later than the edge's own.
-    const double bound = FlatBound(flat, u, pc, e);
+    const double bound = FlatBound(flat, u, pc, e.count);
     if (t + e.scale * bound >= to.tent) continue;
     const double arrive = t + EdgeTime(m, u, e);
     if (arrive < to.tent) {
@@ -358,6 +372,16 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
     node_[v].tent = 0.0;
     Push(v);
   }
+  // Room for every node that can burn, taken once and on huge pages where granted: grown as the
+  // fire spread, these lists were copied and faulted in afresh at every doubling.
+  auto room = [&](auto& list) {
+    if (list.capacity() >= m.burnable) return;
+    list.reserve(m.burnable);
+    platform::PreferHugePages(list.data(), list.capacity() * sizeof(list[0]));
+  };
+  room(order_);
+  room(rate_);
+  room(touched_);
   const SpotSettings& sp = m.spots;
   std::mt19937_64 gen(seed);
   const double limit = maxTime > 0 ? maxTime : kInf;
@@ -433,9 +457,15 @@ SearchResult RunSearch(const SpreadField& f, const SearchSettings& s) {
   const std::size_t n = m.Nodes();
   SearchWorkspace w;
   out.cancelled = !w.Run(m, s.ignitions, s.maxTime, s.spots.seed, s.cancel, s.progress);
-  out.arrival.assign(n, -1.0);
-  out.parent.assign(n, -1);
-  out.rate.assign(n, -1.0);
+  // Lattice-sized results on huge pages where granted, as the model's grids are.
+  auto grid = [n](auto& list, auto none) {
+    list.reserve(n);
+    platform::PreferHugePages(list.data(), n * sizeof(none));
+    list.assign(n, none);
+  };
+  grid(out.arrival, -1.0);
+  grid(out.parent, -1);
+  grid(out.rate, -1.0);
   if (out.cancelled) return out;
   out.order = w.Order();
   // Node by node rather than in burning order: the node array is read once, in order.

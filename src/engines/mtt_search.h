@@ -135,7 +135,8 @@ struct SearchModel {
   struct LinearPiece {
     long long step;
     double share;
-    float narrowShare;  // share as a float, for the bound
+    // What the bound multiplies a cell's Flat terms by: share x (1, -cos, -sin, -1) in floats.
+    alignas(16) float weight[4];
   };
   std::vector<Edge> edges;
   std::vector<LinearPiece> pieces;
@@ -221,6 +222,7 @@ class SearchWorkspace {
   // bit in which their time differs from it; bucket 0 holds that very time, a heap by node
   // so that equal times burn in node order.
   std::vector<Entry> buckets_[65];
+  std::uint64_t filled_ = 0;  // bit k - 1 set while bucket k (1 to 64) holds entries
   std::uint64_t last_ = 0;
   std::vector<SpotEvent> spots_;
 };
