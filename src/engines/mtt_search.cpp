@@ -180,8 +180,12 @@ void SearchWorkspace::Reset(std::size_t n) {
   const Node fresh{kInf, -1, -1, 0};
   if (node_.size() != n) {
     node_.assign(n, fresh);
+    settled_.assign((n + 63) / 64, 0);
   } else {
-    for (int v : touched_) node_[v] = fresh;
+    for (int v : touched_) {
+      node_[v] = fresh;
+      settled_[static_cast<std::size_t>(v) / 64] = 0;
+    }
   }
   touched_.clear();
   rate_.clear();
@@ -274,6 +278,7 @@ void SearchWorkspace::Pop(int v) {
   std::pop_heap(buckets_[0].begin(), buckets_[0].end(), LaterNode{});
   buckets_[0].pop_back();
   node_[static_cast<std::size_t>(v)].pos = kSettled - static_cast<int>(order_.size());
+  settled_[static_cast<std::size_t>(v) / 64] |= std::uint64_t{1} << (v % 64);
   order_.push_back(v);
 }
 
@@ -343,14 +348,14 @@ void SearchWorkspace::Relax(const SearchModel& m, int u, int r, int c, double t)
       if (r2 < 0 || r2 >= m.rows || c2 < 0 || c2 >= m.cols) continue;
     }
     const long long v = u + e.step;
+    if (Settled(static_cast<std::size_t>(v))) continue;
     Node& to = node_[static_cast<std::size_t>(v)];
-    if (to.pos <= kSettled) continue;
+    // The bound's arrival is never later than the edge's own (and never before an edge into
+    // a cell that cannot burn).
+    const double bound = FlatBound(flat, u, &m.pieces[e.first], e.count);
+    if (t + e.scale * bound >= to.tent) continue;
     // Two cells that cannot burn, touching at the corner the edge passes, close it.
     if (e.corner && !std::isfinite(flat[u + e.side1].p) && !std::isfinite(flat[u + e.side2].p)) continue;
-    const SearchModel::LinearPiece* pc = &m.pieces[e.first];
-    // The bound's arrival is never later than the edge's own.
-    const double bound = FlatBound(flat, u, pc, e.count);
-    if (t + e.scale * bound >= to.tent) continue;
     const double arrive = t + EdgeTime(m, u, e);
     if (arrive < to.tent) {
       to.tent = arrive;

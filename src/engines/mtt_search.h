@@ -215,7 +215,12 @@ class SearchWorkspace {
     return x.tent == e.time && x.pos > kSettled;
   }
 
+  bool Settled(std::size_t v) const { return (settled_[v / 64] >> (v % 64)) & 1; }
+
   std::vector<Node, platform::GridAllocator<Node>> node_;
+  // Settled nodes again, a bit each: the edges out of a burning node mostly end at burned
+  // nodes, and these bits stay in cache where the nodes do not.
+  std::vector<std::uint64_t> settled_;
   std::vector<double> rate_;  // in burning order
   std::vector<int> touched_, order_;
   // Times never fall below the last one taken, so entries are kept in buckets by the highest
