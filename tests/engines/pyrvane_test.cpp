@@ -687,7 +687,9 @@ TEST(Pyrvane, ConditioningOnTheGridStaysWithinATenthOfAPoint) {
                                 latitude};
   const double initial[4] = {0.06, 0.07, 0.08, 0.08};
 
-  const auto compare = [&](const ConditioningResult& want, const ConditioningResult& got, size_t hours) {
+  // Named captures: clang 14 cannot capture structured bindings implicitly.
+  const auto compare = [&, &elev = elev, &slope = slope, &aspect = aspect, &cover = cover](
+                           const ConditioningResult& want, const ConditioningResult& got, size_t hours) {
     const std::vector<float>* a[4] = {&want.m1, &want.m10, &want.m100, &want.m1000};
     const std::vector<float>* b[4] = {&got.m1, &got.m10, &got.m100, &got.m1000};
     for (int k = 0; k < 4; ++k) {
