@@ -72,10 +72,17 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   if (!IsRegularFile(path)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  out.clear();
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  // Read straight into a string of the file's size: growing it piece by piece copies a large
+  // file over and over.
+  struct stat st {};
+  std::size_t have = 0;
+  out.assign(::fstat(::fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536,
+             '\0');
+  for (std::size_t n; (n = std::fread(out.data() + have, 1, out.size() - have, f)) > 0;) {
+    have += n;
+    if (have == out.size()) out.resize(out.size() * 2);  // the file grew while being read
+  }
+  out.resize(have);
   bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;

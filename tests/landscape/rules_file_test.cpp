@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <memory>
 
 #include "landscape/rules_file.h"
 #include "oracle.h"
 #include "platform/messages.h"
+#include "support/processor_clock.h"
 #include "themes/theme.h"
 #include "themes/vector_theme.h"
 
@@ -185,7 +187,9 @@ TEST(RulesFile, RefusesWhatItCannotUseAndSaysSo) {
     const std::string path = dir / (std::string(c.name) + ".xml");
     if (!c.text.empty()) WriteText(path, c.text);
     LcpRuleList out;
+    const auto started = test_support::ProcessorClock::now();
     EXPECT_EQ(landscape::ReadRulesFile(path, p.Themes(), out), c.loaded);
+    EXPECT_LT(test_support::ProcessorClock::now() - started, std::chrono::seconds(1));
     EXPECT_EQ(out.size(), static_cast<std::size_t>(c.loaded));
     if (!c.message) {
       EXPECT_TRUE(messages.Texts().empty());

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include "fake_host.h"
 #include "platform/messages.h"
 #include "runs/run.h"
+#include "support/processor_clock.h"
+#include "weather/daily_weather.h"
 #include "weather/temp_dir.h"
+#include "weather/wx_stream.h"
 
 using platform::OleDateTime;
 
@@ -176,6 +181,58 @@ TEST(RunFileChecks, PathsThatGiveNoFile) {
   EXPECT_FALSE(run.CheckWndFile(missing, first, last));
   EXPECT_EQ(ValidationMessage(), "Can't open " + missing + "\n");
   EXPECT_EQ(first, OleDateTime(2000, 1, 1, 0, 0, 0));
+}
+
+// Every reader of the line formats, given 50 MB without a line end (one number, or numbers no
+// record can hold side by side), finishes in under a second: the line reader once looked for
+// the line end from the line's start for every piece, which took minutes.
+TEST(RunFileChecks, FiftyMegabytesWithoutALineEndAreReadInUnderASecond) {
+  TempDir dir;
+  platform::ScopedRecordingMessages messages;
+  std::string spaced;
+  spaced.reserve(50u << 20);
+  while (spaced.size() < (50u << 20)) spaced += "-1 ";
+  const std::string texts[] = {std::string(50u << 20, '7'), spaced};
+  dir.Write("day.wtr", kDay);
+  dir.Write("day.wnd", "6 1 1300 5 90 0\n");
+  for (const std::string& text : texts) {
+    const std::string path = dir.Write("long", text);
+    CRun run;
+    OleDateTime first, last;
+    std::vector<WindSample> samples;
+    int units = 0;
+    const std::pair<const char*, std::function<void()>> readers[] = {
+        {"fms check", [&] { run.CheckFmsFile(path); }},
+        {"fmd check", [&] { run.CheckFmdFile(path); }},
+        {"adj check", [&] { run.CheckAdjFile(path); }},
+        {"wtr check", [&] { run.CheckWtrFile(path, first, last); }},
+        {"wnd check", [&] { run.CheckWndFile(path, first, last); }},
+        {"wind file of a run",
+         [&] {
+           run.inputs.useWeatherStream = false;
+           run.inputs.windFile = path;
+           run.ReadRawsFile(samples, units);
+         }},
+        {"stream of a run",
+         [&] {
+           run.inputs.useWeatherStream = true;
+           run.inputs.weatherStreamFile = path;
+           run.ReadRawsFile(samples, units);
+         }},
+        {"stream editor", [&] { CWxStream().Read(path); }},
+        {"stream import", [&] { WxsImportText(text); }},
+        {"daily files conversion, long .wtr",
+         [&] { ConvertWtrWndToWxs(path, dir.File("day.wnd"), dir.File("out.wxs")); }},
+        {"daily files conversion, long .wnd",
+         [&] { ConvertWtrWndToWxs(dir.File("day.wtr"), path, dir.File("out.wxs")); }},
+    };
+    for (const auto& [name, read] : readers) {
+      SCOPED_TRACE(std::string(name) + (text[0] == '-' ? ", spaced" : ", one number"));
+      const auto started = test_support::ProcessorClock::now();
+      read();
+      EXPECT_LT(test_support::ProcessorClock::now() - started, std::chrono::seconds(1));
+    }
+  }
 }
 
 TEST(RunLaunchChecks, FuelMoisturesAndCustomFuelsAgainstTheArea) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engines/embrith_engine.h"
 #include "engines/wind_model.h"
 #include "runs/wind_grids.h"
+#include "support/processor_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -168,7 +170,9 @@ TEST(WindGrids, SavedSetReadsInGdalAndLoadsBackWithoutDrift) {
   };
   for (const auto& r : refusals) {
     why.clear();
+    const auto started = test_support::ProcessorClock::now();
     EXPECT_EQ(runs::LoadWindGrids(f / r.tif, f / r.xml, back, &why), r.code) << r.xml;
+    EXPECT_LT(test_support::ProcessorClock::now() - started, std::chrono::seconds(1)) << r.xml;
     EXPECT_EQ(back.count, 0);
     EXPECT_NE(why.find(r.why), std::string::npos) << why;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
+#include "support/processor_clock.h"
 #include "themes_test_support.h"
 
 using themes_test::MakeTheme;
@@ -276,7 +278,9 @@ make('nogt.tif', gdal.GDT_Float32, [[1, 2]], gt=None)
     platform::ScopedRecordingMessages messages;
     landscape::SetLandscapeMemoryBudget(std::uint64_t(2) << 30);
     CTheme sparse;
+    const auto started = test_support::ProcessorClock::now();
     const int read = sparse.LoadGdalRaster(10, Path("sparse.tif"));
+    EXPECT_LT(test_support::ProcessorClock::now() - started, std::chrono::seconds(1));
     landscape::SetLandscapeMemoryBudget(std::nullopt);
     EXPECT_EQ(read, -2);
     EXPECT_FALSE(sparse.HasMemoryGrid());

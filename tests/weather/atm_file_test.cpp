@@ -2,17 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "landscape/landscape.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "support/processor_clock.h"
 #include "temp_dir.h"
 #include "themes/themes_test_support.h"
 
 using namespace weather;
 
 namespace {
+
+long StatusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
+  return 0;
+}
 
 // Wind grids written by GDAL as ESRI ASCII into winds/, 5 x 4 cells of 30 m from (1000, 2000)
 // down to (1150, 1880), and what GDAL reads back at a few cell centres.
@@ -187,8 +198,14 @@ TEST_F(AtmFile, EntriesNamingTheSameGridsShareOneReadAndMemoryIsCounted) {
   for (int i = 0; i < 4000; ++i)
     body += platform::FormatC("7 %d %02d00 big.asc big.asc\n", 15 + i / 24 % 10, i % 24);
   const std::string atm = Atm(body, "many.atm");
+  // Peak memory from here on: writing 5 resets the process's high-water mark.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = StatusKb("VmRSS:");
+  const auto started = test_support::ProcessorClock::now();
   CAtmFile f;
   ASSERT_EQ(f.Read(Run(), atm), kAtmOk) << f.GetErrorText(f.Read(Run(), atm));
+  EXPECT_LT(test_support::ProcessorClock::now() - started, std::chrono::seconds(2));
+  EXPECT_LT(StatusKb("VmHWM:") - before, 300 * 1024);
   const auto entries = f.GetEntries();
   ASSERT_EQ(entries.size(), 4000u);
   for (const AtmEntry* e : entries) {
