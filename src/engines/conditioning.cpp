@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <unordered_map>
 #include <cmath>
 #include <cstring>
@@ -52,8 +53,59 @@ int DayOfYear(int month, int day) { return (month >= 1 && month <= 12) ? kDaysBe
 
 double FtoC(double f) { return (f - 32.0) / 1.8; }
 
+// The sticks' exponentials and logarithms from additions, multiplications and bit operations
+// only, so that a loop of them vectorises (the library's are a call per value); each is within
+// an ulp or two of the library's.
+
+// e^x: x = k ln 2 + r with |r| <= ln 2 / 2, e^r by its series to r^13, and 2^k put in the
+// exponent bits. The bounds keep 2^k a normal number (e^708 is 3e307).
+inline double ExpOf(double x) {
+  x = std::max(x, -708.0);
+  x = std::min(x, 708.0);
+  constexpr double kLog2e = 1.4426950408889634, kShift = 0x1.8p52;  // adding kShift rounds to an integer
+  constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+  const double shifted = x * kLog2e + kShift;
+  const double k = shifted - kShift;
+  const double r = (x - k * kLn2Hi) - k * kLn2Lo;
+  double p = 1.0 / 6227020800.0;
+  for (const double c : {1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+                         1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
+    p = p * r + c;
+  // The low bits of shifted hold k; the shift drops kShift's own bits.
+  return p * std::bit_cast<double>((std::bit_cast<std::int64_t>(shifted) + 1023) << 52);
+}
+
+// ln x for x > 0 (normal): x = 2^e m with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh(s) with
+// s = (m - 1) / (m + 1), |s| < 0.172, by its series to s^23.
+inline double LogOf(double x) {
+  constexpr std::int64_t kMantissa = (std::int64_t{1} << 52) - 1, kOne = std::int64_t{1023} << 52;
+  constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+  const std::int64_t bits = std::bit_cast<std::int64_t>(x);
+  double m = std::bit_cast<double>((bits & kMantissa) | kOne);
+  // The exponent as a double through the 2^52 trick (no integer conversion instruction needed).
+  double e = std::bit_cast<double>((bits >> 52) | (std::int64_t{0x433} << 52)) - 0x1p52 - 1023.0;
+  const bool above = m > 1.4142135623730951;
+  m = above ? 0.5 * m : m;
+  e = above ? e + 1.0 : e;
+  const double s = (m - 1.0) / (m + 1.0), s2 = s * s;
+  double p = 1.0 / 23.0;
+  for (const double c : {1.0 / 21.0, 1.0 / 19.0, 1.0 / 17.0, 1.0 / 15.0, 1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0,
+                         1.0 / 5.0, 1.0 / 3.0, 1.0})
+    p = p * s2 + c;
+  return e * kLn2Hi + (e * kLn2Lo + 2.0 * s * p);
+}
+
+// ln(1 + x) for x > -1, exact to the rounding of 1 + x for small x.
+inline double Log1pOf(double x) {
+  const double u = 1.0 + x;
+  return LogOf(u) - ((u - 1.0) - x) / u;
+}
+
+// x^y for x >= 0 and y > 0.
+inline double PowOf(double x, double y) { return x > 0 ? ExpOf(y * LogOf(std::max(x, 1e-300))) : 0.0; }
+
 // Saturation vapour pressure (hPa).
-double SatVapour(double tC) { return 6.1078 * std::exp(17.269 * tC / (tC + 237.3)); }
+double SatVapour(double tC) { return 6.1078 * ExpOf(17.269 * tC / (tC + 237.3)); }
 
 // Hours since the start of the year 1, wrapping at the year end so that a period over New Year
 // keeps its order.
@@ -62,9 +114,9 @@ double HourStamp(int doy, double hour) { return (doy - 1) * 24.0 + hour; }
 // Fitted to the fire-danger equilibrium relations over 0-40 C and 10-90 % (within half a point);
 // temperature matters little beside humidity. Dew holds the surface at fibre saturation.
 double Isotherm(double tC, double h) {
-  h = std::clamp(h, 0.0, 0.995);
+  h = std::min(std::max(h, 0.0), 0.995);
   const double c1 = 0.1253 - 0.000396 * tC, c2 = 0.657;
-  return std::clamp(c1 * std::pow(-std::log1p(-h), c2), 0.0, kFibreSaturation);
+  return std::min(std::max(c1 * PowOf(-Log1pOf(-h), c2), 0.0), kFibreSaturation);
 }
 
 // Thermal conductivity (W/m/K) and volumetric heat capacity (J/m3/K) of moist wood.
@@ -83,12 +135,14 @@ double Convection(double radius) {
 // Control areas of the radial nodes (per radian, so that they sum to a^2/2) for node spacing dr.
 struct Geometry {
   double dr, area[FuelStick::kNodes], face[FuelStick::kNodes];  // face[j]: radius between j and j+1
+  double conduct[FuelStick::kNodes];                             // face[j] / dr
   explicit Geometry(double radius) {
     const int n = FuelStick::kNodes;
     dr = radius / (n - 1);
     for (int j = 0; j < n; ++j) {
       area[j] = j == 0 ? dr * dr / 8 : (j == n - 1 ? radius * dr / 2 - dr * dr / 8 : j * dr * dr);
       face[j] = (j + 0.5) * dr;
+      conduct[j] = face[j] / dr;
     }
   }
 };
@@ -152,29 +206,31 @@ template <int W>
 inline void SolveWater(double (*m)[W], const double (*temp)[W], const Geometry& g, const double* sDiag,
                        const double* sRhs, const double* seconds) {
   constexpr int n = kN;
-  double start[n][W], cap[n][W], cond[n][W], rt[n][W], arg[n][W], perSecond[W];
+  double start[n][W], cap[n][W], cond[n][W], rtInv[n][W], arg[n][W], perSecond[W], faceDiffusion[n];
   for (int l = 0; l < W; ++l) perSecond[l] = 1.0 / seconds[l];
   for (int j = 0; j < n; ++j)
     for (int l = 0; l < W; ++l) {
       start[j][l] = m[j][l];
       cap[j][l] = g.area[j];
     }
-  // R T at the faces: the temperatures hold over the step.
-  for (int j = 0; j < n - 1; ++j)
-    for (int l = 0; l < W; ++l) rt[j][l] = kGasConstant * (0.5 * (temp[j][l] + temp[j + 1][l]) + 273.15);
+  // 1 / R T at the faces: the temperatures hold over the step.
+  for (int j = 0; j < n - 1; ++j) {
+    faceDiffusion[j] = g.conduct[j] * kDiffusionPrefactor;
+    for (int l = 0; l < W; ++l) rtInv[j][l] = 1.0 / (kGasConstant * (0.5 * (temp[j][l] + temp[j + 1][l]) + 273.15));
+  }
   for (int pass = 0; pass < 3; ++pass) {
     for (int j = 0; j < n - 1; ++j)
       for (int l = 0; l < W; ++l) {
         const double mid = 0.25 * (start[j][l] + start[j + 1][l] + m[j][l] + m[j + 1][l]);
         const double eb = 38500.0 - 29000.0 * std::clamp(mid, 0.0, kFibreSaturation);
-        arg[j][l] = -eb / rt[j][l];
+        arg[j][l] = -eb * rtInv[j][l];
       }
     // The bound-water diffusivity of each face.
     for (int j = 0; j < n - 1; ++j)
-      for (int l = 0; l < W; ++l) arg[j][l] = std::exp(arg[j][l]);
+      for (int l = 0; l < W; ++l) arg[j][l] = ExpOf(arg[j][l]);
     for (int j = 0; j < n - 1; ++j)
       for (int l = 0; l < W; ++l) {
-        cond[j][l] = g.face[j] * (kDiffusionPrefactor * arg[j][l]) / g.dr;
+        cond[j][l] = faceDiffusion[j] * arg[j][l];
         m[j][l] = start[j][l];
       }
     for (int l = 0; l < W; ++l) m[n - 1][l] = start[n - 1][l];
@@ -212,7 +268,7 @@ inline void SubStep(StickNodes<W>& s, int size, const LaneAir<W>& air, bool rain
   for (int j = 0; j < n; ++j)
     for (int l = 0; l < W; ++l) {
       cap[j][l] = HeatCapacity(s.temp[j][l], s.moist[j][l]) * g.area[j];
-      if (j < n - 1) cond[j][l] = g.face[j] * Conductivity(0.5 * (s.moist[j][l] + s.moist[j + 1][l])) / g.dr;
+      if (j < n - 1) cond[j][l] = g.conduct[j] * Conductivity(0.5 * (s.moist[j][l] + s.moist[j + 1][l]));
     }
   double perSecond[W];
   for (int l = 0; l < W; ++l) perSecond[l] = 1.0 / dt;
@@ -725,7 +781,7 @@ bool HourlyConditioner::Step(const HourlyWeather& w, int threads, const std::ato
   // Each site steps on its own, so the moistures are the same at any thread count.
   // On the task pool: a run steps every clock hour, and short loops on busy processors
   // must not wait for helpers that get no turn.
-  constexpr long kBlock = 2 * StickPack::kLanes;
+  constexpr long kBlock = StickPack::kLanes;
   ForEachTask(static_cast<int>((sites + kBlock - 1) / kBlock), threads, [&](int block) {
     for (long first = block * kBlock; first < std::min(sites, block * kBlock + kBlock); first += StickPack::kLanes) {
       if (cancel.load(std::memory_order_relaxed)) return;
@@ -935,12 +991,13 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
     std::lock_guard lock(reporting);
     progress(from + span * static_cast<double>(k) / static_cast<double>(blocks));
   };
-  static_assert(16 % StickPack::kLanes == 0, "blocks start on a pack");
-  const long nodes = static_cast<long>(nodes_.size()), nodeBlocks = (nodes + 15) / 16;
+  // A block is a pack of sticks.
+  constexpr long kBlock = StickPack::kLanes;
+  const long nodes = static_cast<long>(nodes_.size()), nodeBlocks = (nodes + kBlock - 1) / kBlock;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (long block = 0; block < nodeBlocks; ++block) {
     if (cancel.load(std::memory_order_relaxed)) continue;
-    for (long first = block * 16; first < std::min(nodes, block * 16 + 16); first += StickPack::kLanes) {
+    for (long first = block * kBlock; first < std::min(nodes, block * kBlock + kBlock); first += StickPack::kLanes) {
       StickPack& pack = packs_[static_cast<std::size_t>(first / StickPack::kLanes)];
       Terrain at[StickPack::kLanes];
       double m[StickPack::kLanes][4];
@@ -970,12 +1027,12 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
   for (long i = 0; i < n; ++i)
     if (flagged[static_cast<std::size_t>(i)]) exactCell_.push_back(static_cast<std::int32_t>(i));
   for (auto* g : {&exact_.m1, &exact_.m10, &exact_.m100, &exact_.m1000}) g->assign(exactCell_.size(), 0.0f);
-  const long exact = static_cast<long>(exactCell_.size()), exactBlocks = (exact + 15) / 16;
+  const long exact = static_cast<long>(exactCell_.size()), exactBlocks = (exact + kBlock - 1) / kBlock;
   done = 0;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (long block = 0; block < exactBlocks; ++block) {
     if (cancel.load(std::memory_order_relaxed)) continue;
-    for (long first = block * 16; first < std::min(exact, block * 16 + 16); first += StickPack::kLanes) {
+    for (long first = block * kBlock; first < std::min(exact, block * kBlock + kBlock); first += StickPack::kLanes) {
       const int count = static_cast<int>(std::min<long>(StickPack::kLanes, exact - first));
       std::size_t which[StickPack::kLanes];
       for (int k = 0; k < count; ++k) which[k] = static_cast<std::size_t>(exactCell_[static_cast<std::size_t>(first + k)]);

@@ -103,7 +103,7 @@ class FuelStick {
 // what FuelSticks of its own would.
 class StickPack {
  public:
-  static constexpr int kLanes = 8;
+  static constexpr int kLanes = 32;
   StickPack() : StickPack(0, nullptr) {}
   // places <= kLanes; initial: the four classes' moistures (fractions).
   StickPack(int places, const double initial[4]);
