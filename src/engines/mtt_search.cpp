@@ -177,12 +177,14 @@ SearchModel BuildModel(const SpreadGrids& g, int lateral, int vertical, const st
 }
 
 void SearchWorkspace::Reset(std::size_t n) {
-  const Node fresh{kInf, -1, -1, 0};
+  const Node fresh{-1, -1, 0};
   if (node_.size() != n) {
+    tent_.assign(n, kInf);
     node_.assign(n, fresh);
     settled_.assign((n + 63) / 64, 0);
   } else {
     for (int v : touched_) {
+      tent_[v] = kInf;
       node_[v] = fresh;
       settled_[static_cast<std::size_t>(v) / 64] = 0;
     }
@@ -222,33 +224,32 @@ std::size_t SearchWorkspace::Bucket(double time) const {
   return static_cast<std::size_t>(64 - std::countl_zero(b ^ last_));
 }
 
-// Queues node v at its tentative time.
-void SearchWorkspace::Push(int v) {
-  Node& x = node_[static_cast<std::size_t>(v)];
-  if (x.pos == -1) {
-    touched_.push_back(v);
-    x.pos = 0;
-  }
-  const std::size_t k = Bucket(x.tent);
+// Offers node v the time `time` from node `from` (-1: an ignition), by an ember or not.
+void SearchWorkspace::Offer(int v, double time, int from, bool ember) {
+  double& tent = tent_[static_cast<std::size_t>(v)];
+  if (!(time < tent)) return;
+  if (tent == kInf) touched_.push_back(v);
+  tent = time;
+  const std::size_t k = Bucket(time);
   std::vector<Entry>& b = buckets_[k];
-  b.push_back({x.tent, v});
+  b.push_back({time, v, from, ember});
   if (k == 0)
     std::push_heap(b.begin(), b.end(), LaterNode{});
   else
     filled_ |= std::uint64_t{1} << (k - 1);
 }
 
-// The queued node of the earliest time (the lowest node of equal times), or -1.
-int SearchWorkspace::Top() {
+// The queued entry of the earliest time (the lowest node of equal times), or null.
+const SearchWorkspace::Entry* SearchWorkspace::Top() {
   const LaterNode later;
   std::vector<Entry>& zero = buckets_[0];
   for (;;) {
     while (!zero.empty()) {
-      if (Live(zero.front())) return zero.front().node;
+      if (Live(zero.front())) return &zero.front();
       std::pop_heap(zero.begin(), zero.end(), later);
       zero.pop_back();
     }
-    if (filled_ == 0) return -1;
+    if (filled_ == 0) return nullptr;
     const int k = std::countr_zero(filled_) + 1;
     filled_ &= filled_ - 1;
     std::vector<Entry>& from = buckets_[k];
@@ -273,11 +274,14 @@ int SearchWorkspace::Top() {
   }
 }
 
-// Settles v, the node Top gave.
-void SearchWorkspace::Pop(int v) {
-  std::pop_heap(buckets_[0].begin(), buckets_[0].end(), LaterNode{});
-  buckets_[0].pop_back();
-  node_[static_cast<std::size_t>(v)].pos = kSettled - static_cast<int>(order_.size());
+// Settles the node of the entry Top gave, from where that entry came.
+void SearchWorkspace::Pop() {
+  std::vector<Entry>& zero = buckets_[0];
+  const Entry e = zero.front();
+  std::pop_heap(zero.begin(), zero.end(), LaterNode{});
+  zero.pop_back();
+  const int v = e.node;
+  node_[static_cast<std::size_t>(v)] = {kSettled - static_cast<int>(order_.size()), e.from, e.ember};
   settled_[static_cast<std::size_t>(v) / 64] |= std::uint64_t{1} << (v % 64);
   order_.push_back(v);
 }
@@ -336,6 +340,14 @@ inline double FlatBound(const SearchModel::Flat* flat, int u, const SearchModel:
 #endif
 }
 
+// Asks for the cache lines from `first` to `last` (both included).
+template <class T>
+inline void Prefetch(const T* first, const T* last) {
+  const char* end = reinterpret_cast<const char*>(last + 1);
+  for (const char* p = reinterpret_cast<const char*>(first); p < end; p += 64) __builtin_prefetch(p);
+  __builtin_prefetch(end - 1);
+}
+
 }  // namespace
 
 // Offers node u's arrival t to the nodes of its stencil.
@@ -349,21 +361,18 @@ void SearchWorkspace::Relax(const SearchModel& m, int u, int r, int c, double t)
     }
     const long long v = u + e.step;
     if (Settled(static_cast<std::size_t>(v))) continue;
-    Node& to = node_[static_cast<std::size_t>(v)];
+    const SearchModel::LinearPiece* pc = &m.pieces[e.first];
     // The bound's arrival is never later than the edge's own (and never before an edge into
     // a cell that cannot burn).
-    const double bound = FlatBound(flat, u, &m.pieces[e.first], e.count);
-    if (t + e.scale * bound >= to.tent) continue;
+    if (t + e.scale * FlatBound(flat, u, pc, e.count) >= tent_[static_cast<std::size_t>(v)]) continue;
     // Two cells that cannot burn, touching at the corner the edge passes, close it.
     if (e.corner && !std::isfinite(flat[u + e.side1].p) && !std::isfinite(flat[u + e.side2].p)) continue;
-    const double arrive = t + EdgeTime(m, u, e);
-    if (arrive < to.tent) {
-      to.tent = arrive;
-      to.parent = u;
-      to.viaEmber = 0;
-      Push(static_cast<int>(v));
-    }
+    // Its time is computed once the bounds are done, by when the cells' terms have come in.
+    for (std::size_t k = 0; k < e.count; ++k) __builtin_prefetch(&m.slowness[static_cast<std::size_t>(u + pc[k].step)]);
+    due_.push_back(&e);
   }
+  for (const SearchModel::Edge* e : due_) Offer(u + static_cast<int>(e->step), t + EdgeTime(m, u, *e), u, false);
+  due_.clear();
 }
 
 bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignitions, double maxTime,
@@ -374,8 +383,7 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
   const int rows = m.rows, cols = m.cols;
   for (int v : ignitions) {
     if (v < 0 || static_cast<std::size_t>(v) >= n || !m.Burnable(static_cast<std::size_t>(v))) continue;
-    node_[v].tent = 0.0;
-    Push(v);
+    Offer(v, 0.0, -1, false);
   }
   // Room for every node that can burn, taken once and on huge pages where granted: grown as the
   // fire spread, these lists were copied and faulted in afresh at every doubling.
@@ -399,11 +407,12 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
   }
   std::size_t settled = 0;
   for (;;) {
-    const int u = Top();
-    if (u < 0) break;
-    const double t = node_[u].tent;
+    const Entry* top = Top();
+    if (!top) break;
+    const int u = top->node;
+    const double t = top->time;
     if (t > limit) break;
-    Pop(u);
+    Pop();
     if ((++settled & 4095) == 0) {
       if (cancel && cancel->load(std::memory_order_relaxed)) return false;
       if (progress) {
@@ -414,7 +423,7 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
     }
     const int parent = node_[u].parent;
     if (node_[u].viaEmber) {
-      spots_.push_back({parent, u, node_[parent].tent, t - sp.delay});
+      spots_.push_back({parent, u, tent_[parent], t - sp.delay});
       rate_.push_back(m.head[u]);
     } else if (parent < 0) {
       rate_.push_back(m.head[u]);
@@ -427,8 +436,17 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
 
     const int r = u / cols, c = u % cols;
     // Nodes far enough from the edges of the lattice need no bounds check.
-    if (r >= reachRows && r < rows - reachRows && c >= reachCols && c < cols - reachCols)
+    if (r >= reachRows && r < rows - reachRows && c >= reachCols && c < cols - reachCols) {
+      // The times and bound terms of the stencil's rows, asked for at once: the edges go
+      // row by row, and the later rows arrive while the first are worked.
+      for (int dr = -reachRows; dr <= reachRows; ++dr) {
+        const std::size_t from = static_cast<std::size_t>(u + dr * cols - reachCols);
+        const std::size_t span = static_cast<std::size_t>(2 * reachCols);
+        Prefetch(&tent_[from], &tent_[from + span]);
+        Prefetch(&m.flat[from], &m.flat[from + span]);
+      }
       Relax<false>(m, u, r, c, t);
+    }
     else
       Relax<true>(m, u, r, c, t);
 
@@ -442,14 +460,8 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
       const double y = r + 0.5 - d / m.cell * std::cos(sp.azimuth[u]);
       if (!(x >= 0 && x < cols && y >= 0 && y < rows)) continue;
       const int v = static_cast<int>(std::floor(y)) * cols + static_cast<int>(std::floor(x));
-      if (node_[v].pos <= kSettled || !m.Burnable(static_cast<std::size_t>(v))) continue;
-      const double ignite = t + d / sp.speed[u] + sp.delay;
-      if (ignite < node_[v].tent) {
-        node_[v].tent = ignite;
-        node_[v].parent = u;
-        node_[v].viaEmber = 1;
-        Push(v);
-      }
+      if (Settled(static_cast<std::size_t>(v)) || !m.Burnable(static_cast<std::size_t>(v))) continue;
+      Offer(v, t + d / sp.speed[u] + sp.delay, u, true);
     }
   }
   if (progress) progress->store(1.0);

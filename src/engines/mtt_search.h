@@ -172,7 +172,7 @@ class SearchWorkspace {
   // Nodes in the order they burned, with their arrival (minutes) and rate (m/min).
   const std::vector<int>& Order() const { return order_; }
   // Unburned nodes answer -1.
-  double Arrival(int v) const { return Burned(v) ? node_[static_cast<std::size_t>(v)].tent : -1.0; }
+  double Arrival(int v) const { return Burned(v) ? tent_[static_cast<std::size_t>(v)] : -1.0; }
   double Rate(int v) const {
     return Burned(v) ? rate_[static_cast<std::size_t>(kSettled - node_[static_cast<std::size_t>(v)].pos)] : -1.0;
   }
@@ -181,11 +181,11 @@ class SearchWorkspace {
   bool Burned(int v) const { return node_[static_cast<std::size_t>(v)].pos <= kSettled; }
 
  private:
-  // What the search reads and writes of a node as the front passes, in one place. A settled
-  // node's tentative time is its arrival, and pos tells where it stands in the burning order.
+  // What the search keeps of a node besides its tentative time (a settled node's arrival),
+  // which the edge loop reads alone and so lies apart, twice as many to a cache line. pos
+  // tells where a settled node stands in the burning order.
   struct Node {
-    double tent;
-    int pos;  // -1 never queued, 0 queued, <= kSettled settled: kSettled - its place in order_
+    int pos;  // -1 unburned; <= kSettled settled: kSettled - its place in order_
     int parent : 31;
     unsigned viaEmber : 1;
   };
@@ -194,35 +194,40 @@ class SearchWorkspace {
  public:
   // Bytes a workspace takes per lattice node: its node array alone (the rest grows with what
   // a fire burns).
-  static constexpr std::size_t kBytesPerNode = sizeof(Node);
+  static constexpr std::size_t kBytesPerNode = sizeof(double) + sizeof(Node);
 
  private:
   // The queue holds (time, node) entries; a node whose time drops is queued again and its
   // older entries are dropped when they come up (their time is no longer the node's).
+  // An entry carries where its time came from: the node takes it as it burns.
   struct Entry {
     double time;
     int node;
+    int from : 31;
+    unsigned ember : 1;
   };
   void Reset(std::size_t n);
-  void Push(int v);
-  int Top();
-  void Pop(int v);
+  void Offer(int v, double time, int from, bool ember);
+  const Entry* Top();
+  void Pop();
   template <bool kBounds>
   void Relax(const SearchModel& m, int u, int r, int c, double t);
   std::size_t Bucket(double time) const;
   bool Live(const Entry& e) const {
-    const Node& x = node_[static_cast<std::size_t>(e.node)];
-    return x.tent == e.time && x.pos > kSettled;
+    const std::size_t v = static_cast<std::size_t>(e.node);
+    return tent_[v] == e.time && !Settled(v);
   }
 
   bool Settled(std::size_t v) const { return (settled_[v / 64] >> (v % 64)) & 1; }
 
+  std::vector<double, platform::GridAllocator<double>> tent_;
   std::vector<Node, platform::GridAllocator<Node>> node_;
   // Settled nodes again, a bit each: the edges out of a burning node mostly end at burned
   // nodes, and these bits stay in cache where the nodes do not.
   std::vector<std::uint64_t> settled_;
   std::vector<double> rate_;  // in burning order
   std::vector<int> touched_, order_;
+  std::vector<const SearchModel::Edge*> due_;  // edges whose bound passed, to be timed
   // Times never fall below the last one taken, so entries are kept in buckets by the highest
   // bit in which their time differs from it; bucket 0 holds that very time, a heap by node
   // so that equal times burn in node order.
