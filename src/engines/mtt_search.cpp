@@ -11,6 +11,8 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <type_traits>
+#include <utility>
 
 #include "engines/parallel_rows.h"
 
@@ -177,20 +179,33 @@ SearchModel BuildModel(const SpreadGrids& g, int lateral, int vertical, const st
 }
 
 void SearchWorkspace::Reset(std::size_t n) {
-  const Node fresh{-1, -1, 0};
-  if (node_.size() != n) {
-    tent_.assign(n, kInf);
-    node_.assign(n, fresh);
+  if (tent_.size() != n) {
+    // Whole blocks on huge pages where granted: a lattice's worth of fresh pages is what a
+    // single fire's search pays most for.
+    auto fresh = [n](auto& list, auto value) {
+      if (list.capacity() < n) {
+        std::remove_reference_t<decltype(list)>().swap(list);
+        list.reserve(n);
+        platform::PreferHugePages(list.data(), n * sizeof(value));
+      }
+      list.assign(n, value);
+    };
+    fresh(tent_, kInf);
+    fresh(rate_, -1.0);
+    fresh(parent_, -1);
     settled_.assign((n + 63) / 64, 0);
   } else {
-    for (int v : touched_) {
+    // The nodes the last fire touched: those that burned and those still queued.
+    auto clear = [this](int v) {
       tent_[v] = kInf;
-      node_[v] = fresh;
+      rate_[v] = -1.0;
+      parent_[v] = -1;
       settled_[static_cast<std::size_t>(v) / 64] = 0;
-    }
+    };
+    for (int v : order_) clear(v);
+    for (const auto& b : buckets_)
+      for (const Entry& e : b) clear(e.node);
   }
-  touched_.clear();
-  rate_.clear();
   for (auto& b : buckets_) b.clear();
   filled_ = 0;
   last_ = 0;
@@ -228,7 +243,6 @@ std::size_t SearchWorkspace::Bucket(double time) const {
 void SearchWorkspace::Offer(int v, double time, int from, bool ember) {
   double& tent = tent_[static_cast<std::size_t>(v)];
   if (!(time < tent)) return;
-  if (tent == kInf) touched_.push_back(v);
   tent = time;
   const std::size_t k = Bucket(time);
   std::vector<Entry>& b = buckets_[k];
@@ -281,7 +295,7 @@ void SearchWorkspace::Pop() {
   std::pop_heap(zero.begin(), zero.end(), LaterNode{});
   zero.pop_back();
   const int v = e.node;
-  node_[static_cast<std::size_t>(v)] = {kSettled - static_cast<int>(order_.size()), e.from, e.ember};
+  parent_[static_cast<std::size_t>(v)] = e.from;
   settled_[static_cast<std::size_t>(v) / 64] |= std::uint64_t{1} << (v % 64);
   order_.push_back(v);
 }
@@ -386,15 +400,11 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
     Offer(v, 0.0, -1, false);
   }
   // Room for every node that can burn, taken once and on huge pages where granted: grown as the
-  // fire spread, these lists were copied and faulted in afresh at every doubling.
-  auto room = [&](auto& list) {
-    if (list.capacity() >= m.burnable) return;
-    list.reserve(m.burnable);
-    platform::PreferHugePages(list.data(), list.capacity() * sizeof(list[0]));
-  };
-  room(order_);
-  room(rate_);
-  room(touched_);
+  // fire spread, the list was copied and faulted in afresh at every doubling.
+  if (order_.capacity() < m.burnable) {
+    order_.reserve(m.burnable);
+    platform::PreferHugePages(order_.data(), order_.capacity() * sizeof(int));
+  }
   const SpotSettings& sp = m.spots;
   std::mt19937_64 gen(seed);
   const double limit = maxTime > 0 ? maxTime : kInf;
@@ -407,10 +417,11 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
   }
   std::size_t settled = 0;
   for (;;) {
-    const Entry* top = Top();
-    if (!top) break;
-    const int u = top->node;
-    const double t = top->time;
+    const Entry* next = Top();
+    if (!next) break;
+    const Entry top = *next;
+    const int u = top.node;
+    const double t = top.time;
     if (t > limit) break;
     Pop();
     if ((++settled & 4095) == 0) {
@@ -421,17 +432,17 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
         progress->store(std::min(p, 0.999));
       }
     }
-    const int parent = node_[u].parent;
-    if (node_[u].viaEmber) {
+    const int parent = top.from;
+    if (top.ember) {
       spots_.push_back({parent, u, tent_[parent], t - sp.delay});
-      rate_.push_back(m.head[u]);
+      rate_[u] = m.head[u];
     } else if (parent < 0) {
-      rate_.push_back(m.head[u]);
+      rate_[u] = m.head[u];
     } else {
       const double dr = u / cols - parent / cols, dc = u % cols - parent % cols;
       const double len = std::sqrt(dr * dr + dc * dc);
       // The fire's own rate along the edge: the slope-plane length over the time.
-      rate_.push_back(slow[u].Stretch(-dr / len, dc / len) / slow[u].Along(-dr / len, dc / len));
+      rate_[u] = slow[u].Stretch(-dr / len, dc / len) / slow[u].Along(-dr / len, dc / len);
     }
 
     const int r = u / cols, c = u % cols;
@@ -474,26 +485,21 @@ SearchResult RunSearch(const SpreadField& f, const SearchSettings& s) {
   const std::size_t n = m.Nodes();
   SearchWorkspace w;
   out.cancelled = !w.Run(m, s.ignitions, s.maxTime, s.spots.seed, s.cancel, s.progress);
-  // Lattice-sized results on huge pages where granted, as the model's grids are.
-  auto grid = [n](auto& list, auto none) {
-    list.reserve(n);
-    platform::PreferHugePages(list.data(), n * sizeof(none));
-    list.assign(n, none);
-  };
-  grid(out.arrival, -1.0);
-  grid(out.parent, -1);
-  grid(out.rate, -1.0);
-  if (out.cancelled) return out;
-  out.order = w.Order();
-  // Node by node rather than in burning order: the node array is read once, in order.
-  for (std::size_t v = 0; v < n; ++v) {
-    const int i = static_cast<int>(v);
-    if (!w.Burned(i)) continue;
-    out.arrival[v] = w.Arrival(i);
-    out.parent[v] = w.Parent(i);
-    out.rate[v] = w.Rate(i);
+  if (out.cancelled) {
+    out.arrival.assign(n, -1.0);
+    out.parent.assign(n, -1);
+    out.rate.assign(n, -1.0);
+    return out;
   }
-  out.spots = w.Spots();
+  // The workspace's arrays become the results: parents and rates are -1 until a node burns,
+  // and times of nodes that did not burn become -1.
+  out.arrival = std::move(w.tent_);
+  for (std::size_t v = 0; v < n; ++v)
+    if (!w.Settled(v)) out.arrival[v] = -1.0;
+  out.parent = std::move(w.parent_);
+  out.rate = std::move(w.rate_);
+  out.order = std::move(w.order_);
+  out.spots = std::move(w.spots_);
   return out;
 }
 

@@ -173,30 +173,17 @@ class SearchWorkspace {
   const std::vector<int>& Order() const { return order_; }
   // Unburned nodes answer -1.
   double Arrival(int v) const { return Burned(v) ? tent_[static_cast<std::size_t>(v)] : -1.0; }
-  double Rate(int v) const {
-    return Burned(v) ? rate_[static_cast<std::size_t>(kSettled - node_[static_cast<std::size_t>(v)].pos)] : -1.0;
-  }
-  int Parent(int v) const { return Burned(v) ? node_[static_cast<std::size_t>(v)].parent : -1; }
+  double Rate(int v) const { return rate_[static_cast<std::size_t>(v)]; }
+  int Parent(int v) const { return parent_[static_cast<std::size_t>(v)]; }
   const std::vector<SpotEvent>& Spots() const { return spots_; }
-  bool Burned(int v) const { return node_[static_cast<std::size_t>(v)].pos <= kSettled; }
+  bool Burned(int v) const { return Settled(static_cast<std::size_t>(v)); }
 
- private:
-  // What the search keeps of a node besides its tentative time (a settled node's arrival),
-  // which the edge loop reads alone and so lies apart, twice as many to a cache line. pos
-  // tells where a settled node stands in the burning order.
-  struct Node {
-    int pos;  // -1 unburned; <= kSettled settled: kSettled - its place in order_
-    int parent : 31;
-    unsigned viaEmber : 1;
-  };
-  static constexpr int kSettled = -2;
-
- public:
-  // Bytes a workspace takes per lattice node: its node array alone (the rest grows with what
+  // Bytes a workspace takes per lattice node: its node arrays alone (the rest grows with what
   // a fire burns).
-  static constexpr std::size_t kBytesPerNode = sizeof(double) + sizeof(Node);
+  static constexpr std::size_t kBytesPerNode = 2 * sizeof(double) + sizeof(int);
 
  private:
+  friend SearchResult RunSearch(const SpreadField& field, const SearchSettings& settings);
   // The queue holds (time, node) entries; a node whose time drops is queued again and its
   // older entries are dropped when they come up (their time is no longer the node's).
   // An entry carries where its time came from: the node takes it as it burns.
@@ -220,13 +207,15 @@ class SearchWorkspace {
 
   bool Settled(std::size_t v) const { return (settled_[v / 64] >> (v % 64)) & 1; }
 
-  std::vector<double, platform::GridAllocator<double>> tent_;
-  std::vector<Node, platform::GridAllocator<Node>> node_;
-  // Settled nodes again, a bit each: the edges out of a burning node mostly end at burned
-  // nodes, and these bits stay in cache where the nodes do not.
+  // Per node: the tentative time (a burned node's arrival), which the edge loop reads alone;
+  // parent and rate, set as the node burns (-1 until then). Plain vectors, so that a single
+  // fire hands them over as its results instead of copying them.
+  std::vector<double> tent_, rate_;
+  std::vector<int> parent_;
+  // Burned nodes, a bit each: the edges out of a burning node mostly end at burned nodes,
+  // and these bits stay in cache where the times do not.
   std::vector<std::uint64_t> settled_;
-  std::vector<double> rate_;  // in burning order
-  std::vector<int> touched_, order_;
+  std::vector<int> order_;
   std::vector<const SearchModel::Edge*> due_;  // edges whose bound passed, to be timed
   // Times never fall below the last one taken, so entries are kept in buckets by the highest
   // bit in which their time differs from it; bucket 0 holds that very time, a heap by node
