@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/lane_math.h"
+
 namespace engines {
 
 namespace {
@@ -326,48 +328,159 @@ FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wi
                        double waf, const Bearing& windTo, double slopeTan, const Bearing& upslope,
                        const CrownInput& crown, double adjust, bool shape) {
   FireWork w{&s, &s10, wind20, waf, windTo, slopeTan, &upslope, crown, adjust, shape, {}, {}, {}, {}};
-  FireSpreadStage(w);
-  FireDirectionStage(w);
-  FireEffectiveWindStage(w);
-  FireShapeStage(w);
-  FireCrownStage(w);
-  FireCrownFractionStage(w);
-  FireFlameStage(w);
+  ComputeFires(&w, 1);
   return w.r;
 }
 
-void FireSpreadStage(FireWork& w) {
-  const FuelBedState& s = *w.s;
-  if (!s.burnable) return;
-  w.f = Combine(s, w.wind20 * w.waf, w.windTo, w.slopeTan, *w.upslope);
-  w.sp.ros = s.ros0 * (1.0 + w.f.phi) * w.adjust;
+namespace {
+
+// Cells a stage takes at a time, and the arguments of its elementary functions gathered from
+// those that need them (two a cell at most).
+constexpr int kLanes = 64;
+struct Gathered {
+  int at[2 * kLanes];
+  double x[2 * kLanes], y[2 * kLanes], r[2 * kLanes];
+  int n = 0;
+  void Add(int k, double a, double b = 0) {
+    at[n] = k;
+    x[n] = a;
+    y[n] = b;
+    ++n;
+  }
+};
+
+// Wind and slope factors, head rate.
+void SpreadStage(FireWork* w, int n) {
+  Gathered g;
+  double phiW[kLanes];
+  for (int k = 0; k < n; ++k) {
+    const FuelBedState& s = *w[k].s;
+    if (!s.burnable) continue;
+    const double u = w[k].wind20 * w[k].waf;
+    if (u <= 0) phiW[k] = 0;
+    else if (u == s.cachedWind) phiW[k] = s.cachedWindFactor;
+    else g.Add(k, u, s.windB);
+  }
+  PowEach(g.x, g.y, g.r, g.n);
+  for (int j = 0; j < g.n; ++j) {
+    const FuelBedState& s = *w[g.at[j]].s;
+    phiW[g.at[j]] = s.windC * g.r[j] / s.ratioPowE;
+  }
+  for (int k = 0; k < n; ++k) {
+    FireWork& c = w[k];
+    const FuelBedState& s = *c.s;
+    if (!s.burnable) continue;
+    Factors& f = c.f;
+    const Bearing &wind = c.windTo, &up = *c.upslope;
+    f.phiS = s.slopeK * c.slopeTan * c.slopeTan;
+    f.x = phiW[k] * wind.sin + f.phiS * up.sin;
+    f.y = phiW[k] * wind.cos + f.phiS * up.cos;
+    f.phi = f.unlimited = std::sqrt(f.x * f.x + f.y * f.y);
+    if (f.phi > s.phiLimit) {
+      f.phi = s.phiLimit;
+      f.limited = true;
+    }
+    c.sp.ros = s.ros0 * (1.0 + f.phi) * c.adjust;
+  }
 }
 
-void FireDirectionStage(FireWork& w) {
-  if (!w.s->burnable) return;
-  w.sp.direction = HeadDirection(w.f, w.windTo.deg, w.upslope->deg);
+// The head's azimuth (degrees): along the combined factor, or up the slope, or downwind.
+void DirectionStage(FireWork* w, int n) {
+  Gathered g;
+  for (int k = 0; k < n; ++k) {
+    FireWork& c = w[k];
+    if (!c.s->burnable) continue;
+    if (c.f.unlimited > 0) g.Add(k, c.f.x, c.f.y);
+    else c.sp.direction = c.f.phiS > 0 ? c.upslope->deg : c.windTo.deg;
+  }
+  Atan2Each(g.x, g.y, g.r, g.n);
+  for (int j = 0; j < g.n; ++j) w[g.at[j]].sp.direction = g.r[j] / kDeg;
+  for (int k = 0; k < n; ++k)
+    if (w[k].s->burnable && w[k].sp.direction < 0) w[k].sp.direction += 360.0;
 }
 
-void FireEffectiveWindStage(FireWork& w) {
-  const FuelBedState& s = *w.s;
-  if (!s.burnable || !w.shape) return;
-  w.sp.effectiveWind = w.f.limited ? 0.9 * s.reactionIntensity : WindForFactorOf(s, w.f.phi);
-}
-
-void FireShapeStage(FireWork& w) {
-  const FuelBedState& s = *w.s;
-  if (!s.burnable || !w.shape) return;
-  SurfaceSpread& sp = w.sp;
-  if (w.f.limited) {
-    sp.lengthToBreadth = s.lbAtLimit;
-    sp.eccentricity = s.eccAtLimit;
-  } else {
-    sp.lengthToBreadth = LengthToBreadthOf(sp.effectiveWind);
+// The effective wind and length-to-breadth (only for cells that ask for the fire's shape).
+void ShapeStage(FireWork* w, int n) {
+  Gathered g;
+  for (int k = 0; k < n; ++k) {
+    FireWork& c = w[k];
+    const FuelBedState& s = *c.s;
+    if (!s.burnable || !c.shape) continue;
+    if (c.f.limited) c.sp.effectiveWind = 0.9 * s.reactionIntensity;
+    else if (c.f.phi <= 0) c.sp.effectiveWind = 0;
+    else g.Add(k, c.f.phi * s.ratioPowE / s.windC, s.invWindB);
+  }
+  PowEach(g.x, g.y, g.r, g.n);
+  for (int j = 0; j < g.n; ++j) w[g.at[j]].sp.effectiveWind = g.r[j];
+  // The fit's coefficients are for the wind in m/s (ft/min x 0.3048 / 60).
+  g.n = 0;
+  for (int k = 0; k < n; ++k) {
+    FireWork& c = w[k];
+    const FuelBedState& s = *c.s;
+    if (!s.burnable || !c.shape) continue;
+    if (c.f.limited) {
+      c.sp.lengthToBreadth = s.lbAtLimit;
+      c.sp.eccentricity = s.eccAtLimit;
+      continue;
+    }
+    const double u = std::max(c.sp.effectiveWind, 0.0) * kFtToM / 60.0;
+    g.Add(k, 0.2566 * u);
+    g.Add(k, -0.1548 * u);
+  }
+  ExpEach(g.x, g.r, g.n);
+  for (int j = 0; j < g.n; j += 2) {
+    SurfaceSpread& sp = w[g.at[j]].sp;
+    sp.lengthToBreadth = std::clamp(0.936 * g.r[j] + 0.461 * g.r[j + 1] - 0.397, 1.0, 8.0);
     sp.eccentricity = Eccentricity(sp.lengthToBreadth);
   }
 }
 
-void FireCrownStage(FireWork& w) {
+void CrownStage(FireWork& w);
+void CrownFractionStage(FireWork& w);
+
+// Flame length and the ellipse.
+void FlameStage(FireWork* w, int n) {
+  Gathered g;
+  for (int k = 0; k < n; ++k) {
+    FireResult& r = w[k].r;
+    if (!w[k].s->burnable) continue;
+    if (r.crownClass == kCrownPassive || r.crownClass == kCrownActive) r.flameM = CrownFlameLength(r.fliKWm);
+    else if (r.fliKWm > 0) g.Add(k, r.fliKWm, 0.46);
+    else r.flameM = 0;
+  }
+  PowEach(g.x, g.y, g.r, g.n);
+  for (int j = 0; j < g.n; ++j) w[g.at[j]].r.flameM = 0.0775 * g.r[j];
+  for (int k = 0; k < n; ++k) {
+    FireWork& c = w[k];
+    if (!c.s->burnable || !c.shape) continue;
+    FireResult& r = c.r;
+    const double ros = r.rosMMin;
+    const double e = c.sp.eccentricity;
+    const double back = ros * (1.0 - e) / (1.0 + e);
+    r.ellB = (ros + back) / 2.0;
+    r.ellC = r.ellB - back;
+    r.ellA = r.ellB / c.sp.lengthToBreadth;
+  }
+}
+
+}  // namespace
+
+void ComputeFires(FireWork* w, int n) {
+  for (int b = 0; b < n; b += kLanes) {
+    FireWork* c = w + b;
+    const int m = std::min(kLanes, n - b);
+    SpreadStage(c, m);
+    DirectionStage(c, m);
+    ShapeStage(c, m);
+    for (int k = 0; k < m; ++k) CrownStage(c[k]);
+    for (int k = 0; k < m; ++k) CrownFractionStage(c[k]);
+    FlameStage(c, m);
+  }
+}
+
+namespace {
+
+void CrownStage(FireWork& w) {
   const FuelBedState &s = *w.s, &s10 = *w.s10;
   if (!s.burnable) return;
   const SurfaceSpread& sp = w.sp;
@@ -405,7 +518,7 @@ void FireCrownStage(FireWork& w) {
   }
 }
 
-void FireCrownFractionStage(FireWork& w) {
+void CrownFractionStage(FireWork& w) {
   const FuelBedState& s = *w.s;
   if (!s.burnable) return;
   const CrownInput& crown = w.crown;
@@ -457,20 +570,6 @@ void FireCrownFractionStage(FireWork& w) {
   r.fliKWm = hpaTotal * ros / 60.0;
 }
 
-void FireFlameStage(FireWork& w) {
-  if (!w.s->burnable) return;
-  FireResult& r = w.r;
-  r.flameM = (r.crownClass == kCrownPassive || r.crownClass == kCrownActive)
-                 ? CrownFlameLength(r.fliKWm)
-                 : SurfaceFlameLength(r.fliKWm);
-  if (w.shape) {
-    const double ros = r.rosMMin;
-    const double e = w.sp.eccentricity;
-    const double back = ros * (1.0 - e) / (1.0 + e);
-    r.ellB = (ros + back) / 2.0;
-    r.ellC = r.ellB - back;
-    r.ellA = r.ellB / w.sp.lengthToBreadth;
-  }
-}
+}  // namespace
 
 }  // namespace engines

@@ -179,8 +179,8 @@ struct CrownThresholds {
 
 // One cell's fire worked out in stages. A grid run takes each stage across a batch of cells before
 // the next: the calls of one stage do not wait on each other's results, so the processor overlaps
-// them, where a cell's own stages form one long chain. ComputeFire runs the same stages one after
-// another, so both give the same bits.
+// them, and a stage's elementary functions go four cells at a time. ComputeFire is a batch of
+// one, so both give the same bits.
 struct FireWork {
   const FuelBedState* s = nullptr;
   const FuelBedState* s10 = nullptr;
@@ -197,12 +197,7 @@ struct FireWork {
   CrownThresholds t;
   FireResult r;
 };
-void FireSpreadStage(FireWork& w);     // wind and slope factors, head rate
-void FireDirectionStage(FireWork& w);  // the head's azimuth
-void FireEffectiveWindStage(FireWork& w);  // the effective wind (only when w.shape)
-void FireShapeStage(FireWork& w);      // length-to-breadth (only when w.shape)
-void FireCrownStage(FireWork& w);      // surface intensity, crown thresholds, torching and crowning winds
-void FireCrownFractionStage(FireWork& w);  // crown fraction burned, class, final rate and intensity
-void FireFlameStage(FireWork& w);      // flame length and the ellipse
+// The fires of n cells into each one's r.
+void ComputeFires(FireWork* w, int n);
 
 }  // namespace engines

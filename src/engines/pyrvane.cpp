@@ -961,26 +961,20 @@ int CPyrvane::ComputeCells(RunData& d) {
     };
     // Fires worked out a batch at a time, stage by stage (see FireWork).
     struct Pending {
-      FireWork w;
       size_t i = 0;
       int c = 0, fm = 0;
       double wind20 = 0;  // mph
     };
     constexpr int kBatch = 64;
     thread_local std::array<Pending, kBatch> batch;
+    thread_local std::array<FireWork, kBatch> works;
     int pending = 0;
     auto flush = [&] {
-      for (int k = 0; k < pending; ++k) FireSpreadStage(batch[k].w);
-      for (int k = 0; k < pending; ++k) FireDirectionStage(batch[k].w);
-      for (int k = 0; k < pending; ++k) FireEffectiveWindStage(batch[k].w);
-      for (int k = 0; k < pending; ++k) FireShapeStage(batch[k].w);
-      for (int k = 0; k < pending; ++k) FireCrownStage(batch[k].w);
-      for (int k = 0; k < pending; ++k) FireCrownFractionStage(batch[k].w);
-      for (int k = 0; k < pending; ++k) FireFlameStage(batch[k].w);
+      ComputeFires(works.data(), pending);
       for (int k = 0; k < pending; ++k) {
         const Pending& p = batch[k];
-        emit(p.i, p.c, p.fm, p.w.r, p.wind20, p.w.waf, p.w.windTo.deg, p.w.slopeTan, p.w.upslope->deg,
-             p.w.crown.standHeightM);
+        const FireWork& w = works[k];
+        emit(p.i, p.c, p.fm, w.r, p.wind20, w.waf, w.windTo.deg, w.slopeTan, w.upslope->deg, w.crown.standHeightM);
       }
       pending = 0;
     };
@@ -1079,9 +1073,9 @@ int CPyrvane::ComputeCells(RunData& d) {
              slopeTan, upslope, shM);
         continue;
       }
-      Pending& p = batch[static_cast<size_t>(pending++)];
-      p.w = FireWork{bed, bed10, wind20 * 88.0, waf, windVaries ? Bearing(windTo) : windToConstBearing, slopeTan,
+      works[static_cast<size_t>(pending)] = FireWork{bed, bed10, wind20 * 88.0, waf, windVaries ? Bearing(windTo) : windToConstBearing, slopeTan,
                      &upBearing, crown, d.modelAdjust[fm], shape, {}, {}, {}, {}};
+      Pending& p = batch[static_cast<size_t>(pending++)];
       p.i = i;
       p.c = c;
       p.fm = fm;
