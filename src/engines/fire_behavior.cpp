@@ -208,10 +208,10 @@ const Bearing& Remembered(Bearing& b, double azimuth) {
 }
 thread_local Bearing tWind, tUp;
 
-[[gnu::always_inline]] inline Factors Combine(const FuelBedState& s, double u, const Bearing& wind, double slopeTan,
-                                             const Bearing& up) {
+// With the wind factor phiW already worked out.
+[[gnu::always_inline]] inline Factors CombineWith(const FuelBedState& s, double phiW, const Bearing& wind,
+                                                 double slopeTan, const Bearing& up) {
   Factors f;
-  const double phiW = WindFactorOf(s, u);
   f.phiS = s.slopeK * slopeTan * slopeTan;
   f.x = phiW * wind.sin + f.phiS * up.sin;
   f.y = phiW * wind.cos + f.phiS * up.cos;
@@ -221,6 +221,11 @@ thread_local Bearing tWind, tUp;
     f.limited = true;
   }
   return f;
+}
+
+[[gnu::always_inline]] inline Factors Combine(const FuelBedState& s, double u, const Bearing& wind, double slopeTan,
+                                             const Bearing& up) {
+  return CombineWith(s, WindFactorOf(s, u), wind, slopeTan, up);
 }
 
 // Azimuth (degrees) of the head: along the combined factor, or up the slope, or downwind.
@@ -236,16 +241,30 @@ thread_local Bearing tWind, tUp;
   return s.ros0 * (1.0 + Combine(s, u, windTo, slopeTan, upslope).phi) * adjust;
 }
 
-double WindForTotalFactor(const FuelBedState& s, double phi, double slopeTan, const Bearing& wind, const Bearing& up) {
-  if (!s.burnable || !std::isfinite(phi)) return -1;
+// The wind for a total factor up to its last step: false with the wind itself, or true with the
+// base that the wind is a power (1 / windB) of.
+[[gnu::always_inline]] inline bool WindForTotalFactorBase(const FuelBedState& s, double phi, double slopeTan,
+                                                         const Bearing& wind, const Bearing& up, double& out) {
+  out = -1;
+  if (!s.burnable || !std::isfinite(phi)) return false;
   const double phiS = s.slopeK * slopeTan * slopeTan;
-  if (phiS >= phi) return 0;  // the slope alone is enough
-  if (phi > s.phiLimit) return -1;  // beyond the effective-wind limit
+  out = 0;
+  if (phiS >= phi) return false;  // the slope alone is enough
+  out = -1;
+  if (phi > s.phiLimit) return false;  // beyond the effective-wind limit
   // |phiW w + phiS u| = phi for unit vectors w (wind) and u (upslope): the positive root.
   const double cosT = wind.cos * up.cos + wind.sin * up.sin;  // of the angle between them
   const double sinT = wind.sin * up.cos - wind.cos * up.sin;
   const double phiW = -phiS * cosT + std::sqrt(phi * phi - phiS * phiS * sinT * sinT);
-  return WindForFactorOf(s, phiW);
+  out = 0;
+  if (phiW <= 0) return false;
+  out = phiW * s.ratioPowE / s.windC;
+  return true;
+}
+
+double WindForTotalFactor(const FuelBedState& s, double phi, double slopeTan, const Bearing& wind, const Bearing& up) {
+  double v;
+  return WindForTotalFactorBase(s, phi, slopeTan, wind, up, v) ? std::pow(v, s.invWindB) : v;
 }
 
 }  // namespace
@@ -335,11 +354,11 @@ FireResult ComputeFire(const FuelBedState& s, const FuelBedState& s10, double wi
 namespace {
 
 // Cells a stage takes at a time, and the arguments of its elementary functions gathered from
-// those that need them (two a cell at most).
+// those that need them (three a cell at most).
 constexpr int kLanes = 64;
 struct Gathered {
-  int at[2 * kLanes];
-  double x[2 * kLanes], y[2 * kLanes], r[2 * kLanes];
+  int at[3 * kLanes];
+  double x[3 * kLanes], y[3 * kLanes], r[3 * kLanes];
   int n = 0;
   void Add(int k, double a, double b = 0) {
     at[n] = k;
@@ -435,21 +454,29 @@ void ShapeStage(FireWork* w, int n) {
   }
 }
 
-void CrownStage(FireWork& w);
-void CrownFractionStage(FireWork& w);
+void CrownStage(FireWork* w, int n);
+void CrownFractionStage(FireWork* w, int n);
 
 // Flame length and the ellipse.
 void FlameStage(FireWork* w, int n) {
-  Gathered g;
+  Gathered g, crowning;
   for (int k = 0; k < n; ++k) {
     FireResult& r = w[k].r;
     if (!w[k].s->burnable) continue;
-    if (r.crownClass == kCrownPassive || r.crownClass == kCrownActive) r.flameM = CrownFlameLength(r.fliKWm);
-    else if (r.fliKWm > 0) g.Add(k, r.fliKWm, 0.46);
-    else r.flameM = 0;
+    r.flameM = 0;
+    if (!(r.fliKWm > 0)) continue;
+    if (r.crownClass == kCrownPassive || r.crownClass == kCrownActive) {
+      const double x = r.fliKWm / kKWmPerBtuFtS;
+      crowning.Add(k, x * x);
+    } else {
+      g.Add(k, r.fliKWm, 0.46);
+    }
   }
   PowEach(g.x, g.y, g.r, g.n);
   for (int j = 0; j < g.n; ++j) w[g.at[j]].r.flameM = 0.0775 * g.r[j];
+  // As CrownFlameLength: 0.2 (I / 3.4613)^(2/3) ft.
+  CbrtEach(crowning.x, crowning.r, crowning.n);
+  for (int j = 0; j < crowning.n; ++j) w[crowning.at[j]].r.flameM = 0.2 * crowning.r[j] * kFtToM;
   for (int k = 0; k < n; ++k) {
     FireWork& c = w[k];
     if (!c.s->burnable || !c.shape) continue;
@@ -472,102 +499,165 @@ void ComputeFires(FireWork* w, int n) {
     SpreadStage(c, m);
     DirectionStage(c, m);
     ShapeStage(c, m);
-    for (int k = 0; k < m; ++k) CrownStage(c[k]);
-    for (int k = 0; k < m; ++k) CrownFractionStage(c[k]);
+    CrownStage(c, m);
+    CrownFractionStage(c, m);
     FlameStage(c, m);
   }
 }
 
 namespace {
 
-void CrownStage(FireWork& w) {
-  const FuelBedState &s = *w.s, &s10 = *w.s10;
-  if (!s.burnable) return;
-  const SurfaceSpread& sp = w.sp;
-  const CrownInput& crown = w.crown;
-  const double wind20 = w.wind20, waf = w.waf, slopeTan = w.slopeTan, adjust = w.adjust;
-  const Bearing &windTo = w.windTo, &upslope = *w.upslope;
-  FireResult& r = w.r;
-  CrownThresholds& t = w.t;
-  t.rs = sp.ros * kFtToM;
-  t.hpa = s.heatPerArea * kKJm2PerBtuFt2;
-  const double rs = t.rs, hpa = t.hpa;
-  double fli = hpa * rs / 60.0;
-  r.surfaceRosMMin = rs;
-  r.surfaceFliKWm = fli;
-  r.reactionKWm2 = s.reactionIntensity * kKJm2PerBtuFt2 / 60.0;
-  r.direction = sp.direction;
-  r.lengthToBreadth = sp.lengthToBreadth;
-  r.effectiveWindFtMin = sp.effectiveWind;
-  r.crownClass = kCrownSurface;
-  t.present = crown.cbdKgM3 > 0 && crown.standHeightM > 0 && s10.burnable;
-  if (!t.present) return;
-  double i0 = CrownInitiationIntensity(crown.cbhM, crown.foliarMoisturePct);
-  t.rInit = hpa > 0 ? 60.0 * i0 / hpa : 0;
-  t.rc = 3.34 * HeadRate(s10, 0.4 * wind20, windTo, slopeTan, upslope, 1.0) * kFtToM;
-  t.rac = CriticalActiveRate(crown.cbdKgM3);
-  t.initiated = fli > 0 && fli >= i0;  // a fire that does not spread lights no crown
-  // Torching index: the 20-ft wind at which the surface fire reaches the initiation rate;
-  // crowning index: the one at which the active crown rate reaches the critical rate.
-  const bool needW10 = crown.crowningIndex || (crown.method != 0 && t.initiated);
-  t.w10 = needW10 ? WindForTotalFactor(s10, t.rac / (3.34 * s10.ros0 * kFtToM) - 1.0, slopeTan, windTo, upslope) : -1;
-  if (t.w10 >= 0 && crown.crowningIndex) r.crowningIndexMph = t.w10 / 0.4 / 88.0;
-  if (crown.torchingIndex && s.ros0 > 0 && waf > 0) {
-    const double wS = WindForTotalFactor(s, t.rInit / (s.ros0 * adjust * kFtToM) - 1.0, slopeTan, windTo, upslope);
-    if (wS >= 0) r.torchingIndexMph = wS / waf / 88.0;
+// Surface intensity, crown thresholds, torching and crowning winds.
+void CrownStage(FireWork* w, int n) {
+  // Wind factors of fuel model 10 not cached, crowning winds and torching winds: powers.
+  enum Kind { kWind10, kCrowning, kTorching };
+  Gathered g;
+  int kind[3 * kLanes];
+  double phiW10[kLanes];
+  auto add = [&](int k, Kind what, double x, double y) {
+    kind[g.n] = what;
+    g.Add(k, x, y);
+  };
+  for (int k = 0; k < n; ++k) {
+    FireWork& c = w[k];
+    const FuelBedState &s = *c.s, &s10 = *c.s10;
+    if (!s.burnable) continue;
+    const SurfaceSpread& sp = c.sp;
+    const CrownInput& crown = c.crown;
+    FireResult& r = c.r;
+    CrownThresholds& t = c.t;
+    t.rs = sp.ros * kFtToM;
+    t.hpa = s.heatPerArea * kKJm2PerBtuFt2;
+    const double rs = t.rs, hpa = t.hpa;
+    double fli = hpa * rs / 60.0;
+    r.surfaceRosMMin = rs;
+    r.surfaceFliKWm = fli;
+    r.reactionKWm2 = s.reactionIntensity * kKJm2PerBtuFt2 / 60.0;
+    r.direction = sp.direction;
+    r.lengthToBreadth = sp.lengthToBreadth;
+    r.effectiveWindFtMin = sp.effectiveWind;
+    r.crownClass = kCrownSurface;
+    t.present = crown.cbdKgM3 > 0 && crown.standHeightM > 0 && s10.burnable;
+    if (!t.present) continue;
+    double i0 = CrownInitiationIntensity(crown.cbhM, crown.foliarMoisturePct);
+    t.rInit = hpa > 0 ? 60.0 * i0 / hpa : 0;
+    const double u10 = 0.4 * c.wind20;
+    if (u10 <= 0) phiW10[k] = 0;
+    else if (u10 == s10.cachedWind) phiW10[k] = s10.cachedWindFactor;
+    else add(k, kWind10, u10, s10.windB);
+    t.rac = CriticalActiveRate(crown.cbdKgM3);
+    t.initiated = fli > 0 && fli >= i0;  // a fire that does not spread lights no crown
+    // Torching index: the 20-ft wind at which the surface fire reaches the initiation rate;
+    // crowning index: the one at which the active crown rate reaches the critical rate.
+    const bool needW10 = crown.crowningIndex || (crown.method != 0 && t.initiated);
+    t.w10 = -1;
+    double base;
+    if (needW10 && WindForTotalFactorBase(s10, t.rac / (3.34 * s10.ros0 * kFtToM) - 1.0, c.slopeTan, c.windTo,
+                                          *c.upslope, base))
+      add(k, kCrowning, base, s10.invWindB);
+    else if (needW10)
+      t.w10 = base;
+    if (crown.torchingIndex && s.ros0 > 0 && c.waf > 0) {
+      if (WindForTotalFactorBase(s, t.rInit / (s.ros0 * c.adjust * kFtToM) - 1.0, c.slopeTan, c.windTo, *c.upslope,
+                                 base))
+        add(k, kTorching, base, s.invWindB);
+      else if (base >= 0)
+        r.torchingIndexMph = base / c.waf / 88.0;
+    }
+  }
+  PowEach(g.x, g.y, g.r, g.n);
+  for (int j = 0; j < g.n; ++j) {
+    FireWork& c = w[g.at[j]];
+    if (kind[j] == kWind10) phiW10[g.at[j]] = c.s10->windC * g.r[j] / c.s10->ratioPowE;
+    else if (kind[j] == kCrowning) c.t.w10 = g.r[j];
+    else c.r.torchingIndexMph = g.r[j] / c.waf / 88.0;
+  }
+  for (int k = 0; k < n; ++k) {
+    FireWork& c = w[k];
+    if (!c.s->burnable || !c.t.present) continue;
+    const FuelBedState& s10 = *c.s10;
+    c.t.rc = 3.34 * (s10.ros0 * (1.0 + CombineWith(s10, phiW10[k], c.windTo, c.slopeTan, *c.upslope).phi) * 1.0) *
+             kFtToM;
+    if (c.t.w10 >= 0 && c.crown.crowningIndex) c.r.crowningIndexMph = c.t.w10 / 0.4 / 88.0;
   }
 }
 
-void CrownFractionStage(FireWork& w) {
-  const FuelBedState& s = *w.s;
-  if (!s.burnable) return;
-  const CrownInput& crown = w.crown;
-  const CrownThresholds& t = w.t;
-  FireResult& r = w.r;
-  const double rs = t.rs, hpa = t.hpa;
-  double ros = rs;
-  double hpaTotal = hpa;
-  if (t.present) {
-    const double rInit = t.rInit, rc = t.rc, rac = t.rac, w10 = t.w10;
-    const bool initiated = t.initiated;
-    bool active = rc >= rac;
-    double cfb = 0;
-    if (crown.method == 0) {
-      if (initiated) {
-        cfb = std::max(0.0, 1.0 - std::exp(-0.23 * (rs - rInit)));
-        r.crownClass = active ? kCrownActive : kCrownPassive;
-      }
-    } else if (!initiated) {
-      r.crownClass = active ? kCrownConditional : kCrownSurface;
-    } else {
-      r.crownClass = active ? kCrownActive : kCrownPassive;
-      // Surface rate at which the active crown rate would reach the critical rate: the 20-ft
-      // wind behind the fuel-model-10 factor that gives 3.34 * R10 = rac (the crowning index).
-      double rSA = HUGE_VAL;
-      if (w10 >= 0) rSA = HeadRate(s, w10 / 0.4 * w.waf, w.windTo, w.slopeTan, *w.upslope, w.adjust) * kFtToM;
-      if (!active && rSA <= rs) {
-        // More wind lowers this fire (it runs against the wind, downslope wind): the crowning
-        // index belongs to a fire running the other way, so the crown is full only at the
-        // critical active rate. Linear from initiation up to it.
-        cfb = rac > rInit ? std::clamp((rs - rInit) / (rac - rInit), 0.0, 1.0) : 1.0;
-      } else if (rSA <= rInit) {
-        cfb = 1.0;
-      } else if (std::isfinite(rSA)) {
-        // Linear between initiation and the rate at which the crown fire becomes fully active.
-        cfb = std::clamp((rs - rInit) / (rSA - rInit), 0.0, 1.0);
-      }
-    }
-    cfb = std::min(cfb, 1.0);
-    if (initiated) {
-      if (rc > rs) ros = rs + cfb * (rc - rs);
-      double cfl = crown.cbdKgM3 * std::max(crown.standHeightM - crown.cbhM, 0.0);
-      hpaTotal = hpa + cfb * cfl * 18000.0;
-    }
-    r.cfb = cfb;
+// Crown fraction burned, class, final rate and intensity.
+void CrownFractionStage(FireWork* w, int n) {
+  // The surface rate at the crowning wind, where the crown fraction needs it: its wind factor is
+  // a power.
+  Gathered g;
+  double phiWsa[kLanes];
+  bool wantSa[kLanes];
+  for (int k = 0; k < n; ++k) {
+    FireWork& c = w[k];
+    const FuelBedState& s = *c.s;
+    wantSa[k] = s.burnable && c.t.present && c.crown.method != 0 && c.t.initiated && c.t.w10 >= 0;
+    if (!wantSa[k]) continue;
+    const double u = c.t.w10 / 0.4 * c.waf;
+    if (u <= 0) phiWsa[k] = 0;
+    else if (u == s.cachedWind) phiWsa[k] = s.cachedWindFactor;
+    else g.Add(k, u, s.windB);
   }
-  r.rosMMin = ros;
-  r.hpaKJm2 = hpaTotal;
-  r.fliKWm = hpaTotal * ros / 60.0;
+  PowEach(g.x, g.y, g.r, g.n);
+  for (int j = 0; j < g.n; ++j) {
+    const FuelBedState& s = *w[g.at[j]].s;
+    phiWsa[g.at[j]] = s.windC * g.r[j] / s.ratioPowE;
+  }
+  for (int k = 0; k < n; ++k) {
+    FireWork& fw = w[k];
+    const FuelBedState& s = *fw.s;
+    if (!s.burnable) continue;
+    const CrownInput& crown = fw.crown;
+    const CrownThresholds& t = fw.t;
+    FireResult& r = fw.r;
+    const double rs = t.rs, hpa = t.hpa;
+    double ros = rs;
+    double hpaTotal = hpa;
+    if (t.present) {
+      const double rInit = t.rInit, rc = t.rc, rac = t.rac;
+      const bool initiated = t.initiated;
+      bool active = rc >= rac;
+      double cfb = 0;
+      if (crown.method == 0) {
+        if (initiated) {
+          cfb = std::max(0.0, 1.0 - std::exp(-0.23 * (rs - rInit)));
+          r.crownClass = active ? kCrownActive : kCrownPassive;
+        }
+      } else if (!initiated) {
+        r.crownClass = active ? kCrownConditional : kCrownSurface;
+      } else {
+        r.crownClass = active ? kCrownActive : kCrownPassive;
+        // Surface rate at which the active crown rate would reach the critical rate: the 20-ft
+        // wind behind the fuel-model-10 factor that gives 3.34 * R10 = rac (the crowning index).
+        double rSA = HUGE_VAL;
+        if (wantSa[k])
+          rSA = s.ros0 * (1.0 + CombineWith(s, phiWsa[k], fw.windTo, fw.slopeTan, *fw.upslope).phi) * fw.adjust *
+                kFtToM;
+        if (!active && rSA <= rs) {
+          // More wind lowers this fire (it runs against the wind, downslope wind): the crowning
+          // index belongs to a fire running the other way, so the crown is full only at the
+          // critical active rate. Linear from initiation up to it.
+          cfb = rac > rInit ? std::clamp((rs - rInit) / (rac - rInit), 0.0, 1.0) : 1.0;
+        } else if (rSA <= rInit) {
+          cfb = 1.0;
+        } else if (std::isfinite(rSA)) {
+          // Linear between initiation and the rate at which the crown fire becomes fully active.
+          cfb = std::clamp((rs - rInit) / (rSA - rInit), 0.0, 1.0);
+        }
+      }
+      cfb = std::min(cfb, 1.0);
+      if (initiated) {
+        if (rc > rs) ros = rs + cfb * (rc - rs);
+        double cfl = crown.cbdKgM3 * std::max(crown.standHeightM - crown.cbhM, 0.0);
+        hpaTotal = hpa + cfb * cfl * 18000.0;
+      }
+      r.cfb = cfb;
+    }
+    r.rosMMin = ros;
+    r.hpaKJm2 = hpaTotal;
+    r.fliKWm = hpaTotal * ros / 60.0;
+  }
 }
 
 }  // namespace
