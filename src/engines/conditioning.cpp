@@ -55,7 +55,7 @@ double FtoC(double f) { return (f - 32.0) / 1.8; }
 
 // The sticks' exponentials and logarithms from additions, multiplications and bit operations
 // only, so that a loop of them vectorises (the library's are a call per value); each is within
-// an ulp or two of the library's.
+// a few ulps of the library's.
 
 // e^x: x = k ln 2 + r with |r| <= ln 2 / 2, e^r by its series to r^13, and 2^k put in the
 // exponent bits. The bounds keep 2^k a normal number (e^708 is 3e307).
@@ -72,18 +72,18 @@ inline double ExpOf(double x) {
                          1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
     p = p * r + c;
   // The low bits of shifted hold k; the shift drops kShift's own bits.
-  return p * std::bit_cast<double>((std::bit_cast<std::int64_t>(shifted) + 1023) << 52);
+  return p * std::bit_cast<double>((std::bit_cast<std::uint64_t>(shifted) + 1023) << 52);
 }
 
 // ln x for x > 0 (normal): x = 2^e m with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh(s) with
 // s = (m - 1) / (m + 1), |s| < 0.172, by its series to s^23.
 inline double LogOf(double x) {
-  constexpr std::int64_t kMantissa = (std::int64_t{1} << 52) - 1, kOne = std::int64_t{1023} << 52;
+  constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1, kOne = std::uint64_t{1023} << 52;
   constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
-  const std::int64_t bits = std::bit_cast<std::int64_t>(x);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   double m = std::bit_cast<double>((bits & kMantissa) | kOne);
   // The exponent as a double through the 2^52 trick (no integer conversion instruction needed).
-  double e = std::bit_cast<double>((bits >> 52) | (std::int64_t{0x433} << 52)) - 0x1p52 - 1023.0;
+  double e = std::bit_cast<double>((bits >> 52) | (std::uint64_t{0x433} << 52)) - 0x1p52 - 1023.0;
   const bool above = m > 1.4142135623730951;
   m = above ? 0.5 * m : m;
   e = above ? e + 1.0 : e;
@@ -102,7 +102,9 @@ inline double Log1pOf(double x) {
 }
 
 // x^y for x >= 0 and y > 0.
-inline double PowOf(double x, double y) { return x > 0 ? ExpOf(y * LogOf(std::max(x, 1e-300))) : 0.0; }
+inline double PowOf(double x, double y) {
+  return x > 0 ? ExpOf(y * LogOf(std::max(x, 1e-300))) : 0.0;
+}
 
 // Saturation vapour pressure (hPa).
 double SatVapour(double tC) { return 6.1078 * ExpOf(17.269 * tC / (tC + 237.3)); }
@@ -120,8 +122,12 @@ double Isotherm(double tC, double h) {
 }
 
 // Thermal conductivity (W/m/K) and volumetric heat capacity (J/m3/K) of moist wood.
-double Conductivity(double m) { return 0.4 * (0.1941 + 0.4064 * std::min(m, kFibreSaturation)) + 0.01864; }
-double HeatCapacity(double tC, double m) { return kWoodDensity * (103.1 + 3.867 * (tC + 273.15) + 4186.0 * m); }
+double Conductivity(double m) {
+  return 0.4 * (0.1941 + 0.4064 * std::min(m, kFibreSaturation)) + 0.01864;
+}
+double HeatCapacity(double tC, double m) {
+  return kWoodDensity * (103.1 + 3.867 * (tC + 273.15) + 4186.0 * m);
+}
 
 // Convective transfer (W/m2/K) to a cylinder of the radius across a light wind.
 double Convection(double radius) {
@@ -169,8 +175,8 @@ constexpr int kN = FuelStick::kNodes;
 // cond[j] is the conductance between j and j+1; the surface adds sDiag u' and sRhs. Each pivot
 // is divided once and its reciprocal reused.
 template <int W>
-inline void ImplicitRadial(double (*u)[W], const double (*cap)[W], const double (*cond)[W], const double* sDiag,
-                           const double* sRhs, const double* perSecond) {
+inline void ImplicitRadial(double (*u)[W], const double (*cap)[W], const double (*cond)[W],
+                                                 const double* sDiag, const double* sRhs, const double* perSecond) {
   constexpr int n = kN;
   double di[n][W], rhs[n][W], inv[n][W];
   for (int j = 0; j < n; ++j)
@@ -203,8 +209,8 @@ inline void ImplicitRadial(double (*u)[W], const double (*cap)[W], const double 
 // re-solving), not at its start: otherwise a long step under rain sees the dry wood's slow
 // diffusion throughout.
 template <int W>
-inline void SolveWater(double (*m)[W], const double (*temp)[W], const Geometry& g, const double* sDiag,
-                       const double* sRhs, const double* seconds) {
+inline void SolveWater(double (*m)[W], const double (*temp)[W], const Geometry& g,
+                                             const double* sDiag, const double* sRhs, const double* seconds) {
   constexpr int n = kN;
   double start[n][W], cap[n][W], cond[n][W], rtInv[n][W], arg[n][W], perSecond[W], faceDiffusion[n];
   for (int l = 0; l < W; ++l) perSecond[l] = 1.0 / seconds[l];
@@ -369,7 +375,8 @@ void CheckAir(double hours, const StickAir& air) {
 // Advances W sticks of one class by hours, each under its own air (checked), and leaves their
 // mean moistures in out; every stick must take rain or none alike.
 template <int W>
-inline void StepSticks(StickNodes<W>& s, int size, double hours, const StickAir* const* air, double* out) {
+inline void StepSticks(StickNodes<W>& s, int size, double hours, const StickAir* const* air,
+                                             double* out) {
   for (int l = 0; l < W; ++l)
     if (!s.warmed[l]) {
       for (int j = 0; j < kN; ++j) s.temp[j][l] = air[l]->temperatureC;
@@ -403,9 +410,14 @@ inline void StepSticks(StickNodes<W>& s, int size, double hours, const StickAir*
 }
 
 // The pack's width gains from wider vectors where the processor has them; results are the same.
-[[gnu::flatten, gnu::target_clones("avx2", "default")]] void StepPackClass(StickNodes<StickPack::kLanes>& s, int size,
-                                                                           double hours,
-                                                                           const StickAir* const* air, double* out) {
+// Everything it calls is inlined into each version (clang takes the versions alone).
+#if defined(__clang__)
+#define PV_STICK_VERSIONS gnu::target_clones("avx512f", "avx2", "default")
+#else
+#define PV_STICK_VERSIONS gnu::flatten, gnu::target_clones("avx512f", "avx2", "default")
+#endif
+[[PV_STICK_VERSIONS]] void StepPackClass(
+    StickNodes<StickPack::kLanes>& s, int size, double hours, const StickAir* const* air, double* out) {
   StepSticks<StickPack::kLanes>(s, size, hours, air, out);
 }
 
@@ -1035,7 +1047,8 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
     for (long first = block * kBlock; first < std::min(exact, block * kBlock + kBlock); first += StickPack::kLanes) {
       const int count = static_cast<int>(std::min<long>(StickPack::kLanes, exact - first));
       std::size_t which[StickPack::kLanes];
-      for (int k = 0; k < count; ++k) which[k] = static_cast<std::size_t>(exactCell_[static_cast<std::size_t>(first + k)]);
+      for (int k = 0; k < count; ++k)
+        which[k] = static_cast<std::size_t>(exactCell_[static_cast<std::size_t>(first + k)]);
       double m[StickPack::kLanes][4], solar[StickPack::kLanes];
       ConditionCells(cells_, which, count, weather, stationElevationM_, initial_, m, solar);
       for (int k = 0; k < count; ++k) {
