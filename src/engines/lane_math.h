@@ -1,7 +1,7 @@
 #pragma once
-// Elementary functions over arrays of doubles, four lanes at a time where the processor has them.
-// An element's result depends on that element alone, never on its neighbours or on how many are
-// passed, so a cell worked out in a batch and on its own gets the same bits.
+// Elementary functions over arrays of doubles, four or eight lanes at a time where the processor
+// has them. An element's result depends on that element alone, never on its neighbours or on how
+// many are passed, so a cell worked out in a batch and on its own gets the same bits.
 namespace engines {
 
 void PowEach(const double* x, const double* y, double* out, int n);  // x^y, x > 0
