@@ -462,8 +462,20 @@ bool HasTerrain(const ConditioningCells& cells, std::size_t i) {
   return cells.elevationM[i] != -9999.0f && cells.slopeDeg[i] != -9999.0f && cells.aspectDeg[i] != -9999.0f;
 }
 
-// Conditions up to a pack of cells (which must have terrain) each on its own through the hours;
-// m gets their moistures, solar the last hour's sun on their ground.
+// Conditions up to a pack of places each on its own through the hours from the initial
+// moistures; m gets their moistures, solar (when given) the last hour's sun on their ground.
+void ConditionPlaces(const Terrain* at, int count, const std::vector<HourlyWeather>& weather,
+                     double stationElevationM, double latitudeDeg, const double initial[4], double (*m)[4],
+                     double* solar) {
+  for (int k = 0; k < count; ++k) {
+    std::copy(initial, initial + 4, m[k]);
+    if (solar) solar[k] = 0;
+  }
+  StickPack pack(count, initial);
+  for (const HourlyWeather& w : weather) StepHour(pack, at, w, stationElevationM, latitudeDeg, m, solar);
+}
+
+// The same for cells (which must have terrain).
 void ConditionCells(const ConditioningCells& cells, const std::size_t* which, int count,
                     const std::vector<HourlyWeather>& weather, double stationElevationM, const double initial[4],
                     double (*m)[4], double* solar) {
@@ -471,11 +483,8 @@ void ConditionCells(const ConditioningCells& cells, const std::size_t* which, in
   for (int k = 0; k < count; ++k) {
     const std::size_t i = which[k];
     at[k] = {cells.elevationM[i], cells.slopeDeg[i], cells.aspectDeg[i], cells.coverPct[i]};
-    std::copy(initial, initial + 4, m[k]);
-    solar[k] = 0;
   }
-  StickPack pack(count, initial);
-  for (const HourlyWeather& w : weather) StepHour(pack, at, w, stationElevationM, cells.latitudeDeg, m, solar);
+  ConditionPlaces(at, count, weather, stationElevationM, cells.latitudeDeg, initial, m, solar);
 }
 
 }  // namespace
