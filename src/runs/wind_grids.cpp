@@ -152,7 +152,6 @@ int SaveWindGrids(const WindGridSet& set, const std::string& landscapePath, cons
               CE_None)
             return fail("Cannot write " + tifPath);
         }
-        ComputeBandStatistics(band);
       }
     out->FlushCache();
     if (CPLGetLastErrorType() == CE_Failure) return fail("Cannot write " + tifPath);
@@ -161,6 +160,12 @@ int SaveWindGrids(const WindGridSet& set, const std::string& landscapePath, cons
   std::filesystem::rename(temp, tifPath, ec);
   if (ec) return fail("Cannot write " + tifPath);
   part.renamed = true;
+  // Statistics are kept beside the finished file, under its own name, so none is left
+  // beside the part file and none of an earlier file survives.
+  std::filesystem::remove(tifPath + ".aux.xml", ec);
+  if (Dataset check{GDALDataset::Open(tifPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY)})
+    for (int b = 1; b <= check->GetRasterCount(); ++b) ComputeBandStatistics(check->GetRasterBand(b));
+  CPLErrorReset();
 
   std::string xml =
       "<?xml version='1.0' encoding='utf-8' ?>\n\n<!--\nDescribes layers in GeoTiff containing Embrith Gustforge "
