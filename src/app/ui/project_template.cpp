@@ -150,7 +150,7 @@ void ProjectDocument::RestoreWindows() {
     CViewHistoryItem view;
     view.x = m.mapView.scrollX, view.y = m.mapView.scrollY, view.scale = m.mapView.scale;
     view.area = m.currentArea;
-    map->SetViewState(view);
+    map->SetViewState(view, wxSize(m.mapView.scrollWidth, m.mapView.scrollHeight));
   }
   if (m.legendWindowVisible && Frame() && views::ui::CLegendDialog::IsViewLegendEnabled(m))
     views::ui::CLegendDialog::OnViewLegend(Frame(), m);

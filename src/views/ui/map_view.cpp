@@ -266,10 +266,17 @@ void CMapView::PushViewState() {
   ViewHistory(doc_.viewHistory, doc_.historyPosition).Push(GetViewState());
 }
 
-void CMapView::SetViewState(const CViewHistoryItem& record) {
+void CMapView::SetViewState(const CViewHistoryItem& record, wxSize savedTotal) {
   if (record.area && record.area != doc_.currentArea) doc_.currentArea = record.area;
   if (!doc_.currentArea) return;
-  Apply(RestoreGeometry(AreaExtent(), record.scale, record.x, record.y));
+  ViewGeometry g = RestoreGeometry(AreaExtent(), record.scale, record.x, record.y);
+  // Kept as saved: recomputed from the scale it may round a pixel the other way, and the
+  // project would not save again as it was read.
+  if (savedTotal.x > 0 && savedTotal.y > 0) {
+    g.totalWidth = std::min(savedTotal.x, kMaxTotalPixels);
+    g.totalHeight = std::min(savedTotal.y, kMaxTotalPixels);
+  }
+  Apply(g);
   Render();
   updating_ = true;
   doc_.UpdateAllViews(kHintRender);

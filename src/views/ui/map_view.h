@@ -38,7 +38,8 @@ class CMapView : public wxWindow, public DocumentObserver {
   float GetValueAtCursor() const;
   void UpdateScale();
   CViewHistoryItem GetViewState() const;
-  void SetViewState(const CViewHistoryItem& record);
+  // A saved project's view passes the total size it was saved with.
+  void SetViewState(const CViewHistoryItem& record, wxSize savedTotal = wxSize());
   void PushViewState();
   // Moves the shown part without rendering (the cached image moves with it).
   void ScrollTo(int x, int y);
