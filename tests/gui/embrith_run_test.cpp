@@ -29,7 +29,6 @@
 #include "platform/numbers.h"
 #include "program_fixture.h"
 #include "project/document.h"
-#include "project/project_file.h"
 #include "project/work_area.h"
 #include "run_window_fixture.h"
 #include "runs/run.h"
@@ -41,8 +40,9 @@
 #include "themes/ui/theme_commands.h"
 #include "themes/vector_theme.h"
 #include "themes/wind_vector_theme.h"
-#include "views/kmz_export.h"
+#include "views/ui/kmz_commands.h"
 #include "views/legend_picture.h"
+#include "views/ui/map_view.h"
 #include "views/ui/project_tree.h"
 #include "views/view_commands.h"
 
@@ -133,6 +133,7 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
   CPyrvane2WorkArea* area = doc->CreateWorkArea(4510200, 615000, 4509000, 613800, "Winds");
   ASSERT_TRUE(area);
   ASSERT_EQ(doc->currentArea, area);
+  views::ui::FindMapView(doc)->ZoomToFullExtent();  // as a drawn area is shown
   const std::string wxs = (folder / "shift.wxs").string();
   std::ofstream(wxs, std::ios::binary) << WindShiftStream();
   const std::string drawn = (folder / "winds_ignition.shp").string();
@@ -227,48 +228,87 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
   ASSERT_TRUE(tree);
   const wxTreeItemId arrows = RunOverlayItem(*tree, run.embrithWindVectors);
   ASSERT_TRUE(arrows.IsOk());
+  // Opens the item's context menu in the tree and chooses the command; whether it was offered.
+  auto treeCommand = [&](views::ui::CPVN4View& t, wxTreeItemId item, int command) {
+    t.EnsureVisible(item);
+    wxRect r;
+    EXPECT_TRUE(t.GetBoundingRect(item, r, true));
+    bool offered = false;
+    t.SetMenuChooser([&](wxMenu& menu, wxPoint) {
+      const wxMenuItem* i = menu.FindItem(app::MenuIdFor(command));
+      offered = i && i->IsEnabled();
+      return command;
+    });
+    t.ShowContextMenu(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+    t.SetMenuChooser(nullptr);
+    return offered;
+  };
   const std::string kmz = (folder / "winds.kmz").string();
-  std::string error;
-  ASSERT_TRUE(views::WriteRunKmz(*doc, run, kmz, error)) << error;
+  fs::remove(kmz);
+  dialogs_->AnswerSaveFile(kmz);
+  EXPECT_TRUE(treeCommand(*tree, wxTreeItemId(run.treeItem), views::ui::kCmdKmzOutput));
+  EXPECT_TRUE(messages_->Texts().empty()) << messages_->Texts().front();
   EXPECT_EQ(Shell(std::string(PV_PYTHON) + " -c \"import zipfile; print('Embrith Wind Vectors' in zipfile.ZipFile('" +
                   kmz + "').read('doc.kml').decode())\""),
             "True\n");
 
-  // Saved with the project: GDAL reads the GeoTIFF's bands inside the archive as the grids in
-  // memory (speeds in mph), and the project opens and saves again to the same bytes. (GDAL
-  // knows archives by their extension: a .pzp is named in braces.)
-  const std::string a = (folder / "winds_a.pvn").string(), b = (folder / "winds_b.pvn").string();
-  ASSERT_TRUE(projectfile::SaveProject(*doc, a)) << ::testing::PrintToString(messages_->Texts());
-  const std::string pzpA = (folder / "winds_a.pzp").string(), pzpB = (folder / "winds_b.pzp").string();
-  const std::string bands = Shell(
-      std::string(PV_PYTHON) +
-      " -c \"import zipfile; from osgeo import gdal; z = zipfile.ZipFile('" + pzpA +
-      "'); t = [n for n in z.namelist() if n.endswith('.tif')][0]; d = gdal.Open('/vsizip/{" + pzpA +
-      "}/' + t); print(d.RasterCount, d.RasterYSize, d.RasterXSize); "
-      "[print(' '.join('%.9g' % v for v in d.GetRasterBand(k).ReadAsArray().ravel())) for k in range(1, d.RasterCount + 1)]\"");
-  std::istringstream in(bands);
-  int count = 0, rows = 0, columns = 0;
-  in >> count >> rows >> columns;
-  ASSERT_EQ(count, 2 * set.count) << bands.substr(0, 300);
-  ASSERT_EQ(rows, set.rows);
-  ASSERT_EQ(columns, set.columns);
-  for (int k = 0; k < count; ++k) {
-    int differ = 0;
-    for (std::size_t c = 0; c < set.speed[0].size(); ++c) {
-      float v = 0;
-      in >> v;
-      differ += k % 2 == 0 ? v != set.speed[k / 2][c] : v != set.direction[k / 2][c];
+  // GDAL reads every band of a wind GeoTIFF as the grids in memory (speeds in mph, the arrows'
+  // units): odd bands the speeds, even bands the directions of one step.
+  const runs::WindGridSet kept = set;  // the project is closed and opened again below
+  const std::string runName = run.name;
+  const int arrowCount = run.embrithWindVectors->count;
+  auto expectBandsAreTheGrids = [&](const std::string& gdalPath) {
+    const std::string bands = Shell(std::string(PV_PYTHON) + " -c \"from osgeo import gdal; d = gdal.Open('" + gdalPath +
+                                    "'); print(d.RasterCount, d.RasterYSize, d.RasterXSize); "
+                                    "[print(' '.join('%.9g' % v for v in d.GetRasterBand(k).ReadAsArray().ravel())) "
+                                    "for k in range(1, d.RasterCount + 1)]\"");
+    std::istringstream in(bands);
+    int count = 0, rows = 0, columns = 0;
+    in >> count >> rows >> columns;
+    ASSERT_EQ(count, 2 * kept.count) << gdalPath << ": " << bands.substr(0, 300);
+    ASSERT_EQ(rows, kept.rows);
+    ASSERT_EQ(columns, kept.columns);
+    for (int k = 0; k < count; ++k) {
+      int differ = 0;
+      for (std::size_t c = 0; c < kept.speed[0].size(); ++c) {
+        float v = 0;
+        in >> v;
+        differ += k % 2 == 0 ? v != kept.speed[k / 2][c] : v != kept.direction[k / 2][c];
+      }
+      EXPECT_EQ(differ, 0) << gdalPath << " band " << k + 1;
     }
-    EXPECT_EQ(differ, 0) << "band " << k + 1;
-  }
-  CPVN4Doc reopened;
-  ASSERT_TRUE(projectfile::ReadProject(reopened, a)) << ::testing::PrintToString(messages_->Texts());
-  const CRun& back = *reopened.areas.at(1)->runs.at(0);
-  EXPECT_EQ(back.windGrids.speed, set.speed);
-  EXPECT_EQ(back.windGrids.direction, set.direction);
+  };
+
+  // File > Save As keeps the grids in the project's archive (GDAL knows archives by their
+  // extension: a .pzp is named in braces); closed and opened again from File > Open, the run
+  // has them and its arrows, and saving again gives the same bytes.
+  const std::string a = (folder / "winds_a.pvn").string(), b = (folder / "winds_b.pvn").string();
+  const std::string pzpA = (folder / "winds_a.pzp").string(), pzpB = (folder / "winds_b.pzp").string();
+  for (const std::string& p : {a, b, pzpA, pzpB}) fs::remove(p);
+  dialogs_->AnswerSaveFile(a);
+  program_test::Command(frame, cmd::kSaveAs);
+  widgets::FlushEvents();
+  ASSERT_TRUE(fs::exists(pzpA)) << ::testing::PrintToString(messages_->Texts());
+  const std::string tifInArchive =
+      Shell(std::string(PV_PYTHON) + " -c \"import zipfile; print([n for n in zipfile.ZipFile('" + pzpA +
+            "').namelist() if n.endswith('.tif')][0], end='')\"");
+  expectBandsAreTheGrids("/vsizip/{" + pzpA + "}/" + tifInArchive);
+  ASSERT_TRUE(frame->DocManager()->CloseDocument(frame->DocManager()->GetCurrentDocument()));
+  widgets::FlushEvents();
+  dialogs_->AnswerOpenFile(a);
+  program_test::Command(frame, cmd::kOpen);
+  widgets::FlushEvents();
+  CPVN4Doc* reopened = ActiveProject(*frame);
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(messages_->Texts().empty()) << messages_->Texts().front();
+  CRun& back = *reopened->areas.at(1)->runs.at(0);
+  EXPECT_EQ(back.windGrids.speed, kept.speed);
+  EXPECT_EQ(back.windGrids.direction, kept.direction);
   ASSERT_NE(back.embrithWindVectors, nullptr);
-  EXPECT_EQ(back.embrithWindVectors->count, run.embrithWindVectors->count);
-  ASSERT_TRUE(projectfile::SaveProject(reopened, b));
+  EXPECT_EQ(back.embrithWindVectors->count, arrowCount);
+  dialogs_->AnswerSaveFile(b);
+  program_test::Command(frame, cmd::kSaveAs);
+  widgets::FlushEvents();
   std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(fa), {}) == std::string(std::istreambuf_iterator<char>(fb), {}));
   EXPECT_EQ(Shell(std::string(PV_PYTHON) + " -c \"import zipfile; a = zipfile.ZipFile('" + pzpA +
@@ -276,35 +316,40 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
                   "'); print(a.namelist() == b.namelist() and all(a.read(n) == b.read(n) for n in a.namelist()))\""),
             "True\n");
 
-  // Save Source Grids As on the arrows' menu writes the GeoTIFF and its description; a file
-  // that cannot be written is said.
+  // Save Source Grids As on the opened run's arrows writes the GeoTIFF and its description;
+  // a file that cannot be written is said and leaves nothing behind.
+  views::ui::CPVN4View* reopenedTree = views::ui::FindTreeView(reopened);
+  ASSERT_TRUE(reopenedTree);
+  reopenedTree->ExpandEverything();
+  const wxTreeItemId backArrows = RunOverlayItem(*reopenedTree, back.embrithWindVectors);
+  ASSERT_TRUE(backArrows.IsOk());
   const std::string tif = (folder / "source.tif").string(), xml = (folder / "source.xml").string();
-  std::filesystem::remove(tif);
-  std::filesystem::remove(xml);
-  auto saveSourceGrids = [&](const std::string& path) {
-    tree->EnsureVisible(arrows);
-    wxRect r;
-    ASSERT_TRUE(tree->GetBoundingRect(arrows, r, true));
-    bool offered = false;
-    tree->SetMenuChooser([&](wxMenu& menu, wxPoint) {
-      const wxMenuItem* item = menu.FindItem(app::MenuIdFor(themes::ui::kCmdSaveSourceGrids));
-      offered = item && item->IsEnabled();
-      return themes::ui::kCmdSaveSourceGrids;
-    });
-    dialogs_->AnswerSaveFile(path);
-    tree->ShowContextMenu(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-    EXPECT_TRUE(offered);
-  };
-  saveSourceGrids((folder / "source").string());  // typed without its extension
+  fs::remove(tif);
+  fs::remove(xml);
+  dialogs_->AnswerSaveFile((folder / "source").string());  // typed without its extension
+  EXPECT_TRUE(treeCommand(*reopenedTree, backArrows, themes::ui::kCmdSaveSourceGrids));
   EXPECT_TRUE(messages_->Texts().empty()) << messages_->Texts().front();
   const std::string info = Shell("gdalinfo " + tif + " 2>&1");
   EXPECT_NE(info.find("Band 4 Block="), std::string::npos) << info.substr(0, 400);
   EXPECT_NE(info.find("Description = Wind Direction"), std::string::npos);
+  expectBandsAreTheGrids(tif);
   EXPECT_EQ(std::system(("xmllint --noout " + xml).c_str()), 0);
-  saveSourceGrids((folder / "no such folder" / "source.tif").string());
-  ASSERT_EQ(messages_->Texts().size(), 1u);
-  EXPECT_EQ(messages_->Texts()[0].rfind("The gridded winds of the run " + run.name + " could not be saved: ", 0), 0u)
-      << messages_->Texts()[0];
+  fs::create_directories(folder / "taken.tif");  // a folder where the GeoTIFF would go
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) names.insert(e.path().string());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+  for (const fs::path& path : {folder / "no such folder" / "source.tif", folder / "taken.tif"}) {
+    messages_->Clear();
+    dialogs_->AnswerSaveFile(path.string());
+    EXPECT_TRUE(treeCommand(*reopenedTree, backArrows, themes::ui::kCmdSaveSourceGrids));
+    ASSERT_EQ(messages_->Texts().size(), 1u) << path;
+    EXPECT_EQ(messages_->Texts()[0].rfind("The gridded winds of the run " + runName + " could not be saved: ", 0), 0u)
+        << messages_->Texts()[0];
+  }
+  EXPECT_EQ(listing(), before);
 }
 
 TEST_F(EmbrithRunWindow, GrowsAFireFromTheSheetAndShowsItsOutputs) {
