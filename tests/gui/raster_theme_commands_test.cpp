@@ -573,6 +573,25 @@ TEST_F(RasterThemes, CreateRasterThemeBurnsAPolygonFieldAsGdalRasterizeDoesAndRe
                                      FindItem([&](const views::ui::CTreeItem& d) { return d.vector == roads; })));
   EXPECT_TRUE(tree_->IsEntryEnabled(t::kCmdCreateRasterTheme,
                                     FindItem([&](const views::ui::CTreeItem& d) { return d.vector == lakes; })));
+  // Nor do polygons that are not a shapefile's own: made in memory, a fire-size list, perimeters.
+  const struct {
+    const char* what;
+    std::function<void(CVectorTheme&)> change;
+  } notRasterised[] = {
+      {"no source file", [](CVectorTheme& v) { v.sourcePath.clear(); }},
+      {"fire sizes", [](CVectorTheme& v) { v.fireSizeRecords.resize(1); }},
+      {"perimeters", [](CVectorTheme& v) { v.hasPerimeterAttributes = true; }},
+  };
+  for (const auto& n : notRasterised) {
+    const std::string source = lakes->sourcePath;
+    n.change(*lakes);
+    EXPECT_FALSE(tree_->IsEntryEnabled(t::kCmdCreateRasterTheme,
+                                       FindItem([&](const views::ui::CTreeItem& d) { return d.vector == lakes; })))
+        << n.what;
+    lakes->sourcePath = source;
+    lakes->fireSizeRecords.clear();
+    lakes->hasPerimeterAttributes = false;
+  }
 
   const std::size_t grids = doc_->gridThemes.size();
   dialogs_->AnswerSaveFile(Path("lakes_raster"));

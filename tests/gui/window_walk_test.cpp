@@ -360,6 +360,11 @@ TEST_F(WindowWalk, EveryEntryOfTheTreesContextMenusDoesSomethingOrIsDisabled) {
                                       [&](CWindVectorTheme& t) {
                                         return t.CreateWindVectorsReversed(aspect, growth->outputThemes[0].get());
                                       }));
+  // A fire-growth run whose winds came from its weather stream: arrows, but no grids.
+  CRun* streamed = runs::NewEmbrithRun(*doc_);
+  ASSERT_TRUE(streamed);
+  ASSERT_TRUE(runs::ReplaceArrowTheme(*streamed, streamed->embrithWindVectors, 0, "Embrith Wind Vectors",
+                                      [&](CWindVectorTheme& t) { return t.CreateWindVectors(aspect, aspect); }));
   // A perimeter theme and an arrival contour under the run.
   auto perimeters = std::make_unique<CVectorTheme>();
   perimeters->CreateFromLineList("walk perimeters", area.east, area.west, area.south, area.north,
@@ -448,6 +453,9 @@ TEST_F(WindowWalk, EveryEntryOfTheTreesContextMenusDoesSomethingOrIsDisabled) {
                    {{32918, runArrows}, {32966, "Save Source Grids As: not a fire-growth run"}}});
   items.push_back({"the fire-growth run's wind arrows", [&] { return overlayItem(growth->embrithWindVectors); },
                    {{32918, runArrows}}});
+  items.push_back({"the wind arrows of a fire-growth run without gridded winds",
+                   [&] { return overlayItem(streamed->embrithWindVectors); },
+                   {{32918, runArrows}, {32966, "Save Source Grids As: the run holds no gridded winds"}}});
   items.push_back({"the fire-growth run's spread arrows", [&] { return overlayItem(growth->embrithSpreadVectors); },
                    {{32918, runArrows}, {32966, "Save Source Grids As: spread arrows"}}});
   items.push_back({"the fire-growth run's perimeters", [&] { return overlayItem(growth->embrithPerimeters); },
