@@ -42,6 +42,7 @@
 #include "themes/wind_vector_theme.h"
 #include "views/ui/kmz_commands.h"
 #include "views/legend_picture.h"
+#include "views/ui/legend_window.h"
 #include "views/ui/map_view.h"
 #include "views/ui/project_tree.h"
 #include "views/view_commands.h"
@@ -220,14 +221,31 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
   EXPECT_TRUE(std::any_of(doc->drawPriority.begin(), doc->drawPriority.end(),
                           [&](const CVectorThemeItem& i) { return i.windVectorTheme == run.embrithWindVectors; }));
   EXPECT_NE(doc->FindWindVectorLegend(run.embrithWindVectors), nullptr);
-  const std::vector<views::LegendArrowColumn> legendColumns = views::CollectLegend(*doc).arrows;
+  program_test::Command(frame, views::cmd::kViewLegend);
+  widgets::FlushEvents(2);
+  const views::ui::CLegendDialog* legend = views::ui::CLegendDialog::Of(*doc);
+  ASSERT_NE(legend, nullptr);
+  const std::vector<views::LegendArrowColumn>& legendColumns = legend->Content().arrows;
   EXPECT_TRUE(std::any_of(legendColumns.begin(), legendColumns.end(), [&](const views::LegendArrowColumn& c) {
     return c.theme == run.embrithWindVectors && !c.classes.empty();
   }));
+  program_test::Command(frame, views::cmd::kViewLegend);  // closed again before the project is saved
+  widgets::FlushEvents(2);
   views::ui::CPVN4View* tree = views::ui::FindTreeView(doc);
   ASSERT_TRUE(tree);
   const wxTreeItemId arrows = RunOverlayItem(*tree, run.embrithWindVectors);
   ASSERT_TRUE(arrows.IsOk());
+  // Double-clicking their item takes the arrows off the map; again, and they are back.
+  views::ui::CMapView* map = views::ui::FindMapView(doc);
+  ASSERT_TRUE(map);
+  const auto shown = map->MapImage().ToRgbaBytes();
+  EXPECT_TRUE(tree->ActivateItem(arrows));
+  widgets::FlushEvents();
+  EXPECT_FALSE(run.embrithWindVectors->visible);
+  EXPECT_NE(map->MapImage().ToRgbaBytes(), shown);
+  EXPECT_TRUE(tree->ActivateItem(arrows));
+  widgets::FlushEvents();
+  EXPECT_EQ(map->MapImage().ToRgbaBytes(), shown);
   // Opens the item's context menu in the tree and chooses the command; whether it was offered.
   auto treeCommand = [&](views::ui::CPVN4View& t, wxTreeItemId item, int command) {
     t.EnsureVisible(item);
