@@ -339,6 +339,12 @@ TEST_F(RasterThemes, DeleteAndDeleteAllAskFirstAndTakeTheThemesOutOfTreeAndMap) 
   messages_->Clear();
   EXPECT_FALSE(t::DeleteAllGridThemesAsked(*doc_));
   EXPECT_TRUE(messages_->Texts().empty());
+  // Nor do the empty Vector Themes and Contours folders.
+  ASSERT_TRUE(doc_->vectorThemes.empty() && doc_->contourThemes.empty());
+  for (const auto& [folder, command] : {std::pair{tree_->GridFolder(), t::kCmdDeleteAllGridThemes},
+                                        {tree_->VectorFolder(), t::kCmdDeleteAllVectorThemes},
+                                        {tree_->ContourFolder(), t::kCmdDeleteAllContours}})
+    EXPECT_FALSE(tree_->IsEntryEnabled(command, folder)) << command;
 }
 
 TEST_F(RasterThemes, StatisticsSheetShowsTheAreasNumbersAndSavesEachPage) {
