@@ -234,13 +234,6 @@ thread_local Bearing tWind, tUp;
   return dir < 0 ? dir + 360.0 : dir;
 }
 
-// Head-fire rate (ft/min) alone: what the crown thresholds need, without direction or shape.
-[[gnu::always_inline]] inline double HeadRate(const FuelBedState& s, double u, const Bearing& windTo, double slopeTan, const Bearing& upslope,
-                double adjust) {
-  if (!s.burnable) return 0;
-  return s.ros0 * (1.0 + Combine(s, u, windTo, slopeTan, upslope).phi) * adjust;
-}
-
 // The wind for a total factor up to its last step: false with the wind itself, or true with the
 // base that the wind is a power (1 / windB) of.
 [[gnu::always_inline]] inline bool WindForTotalFactorBase(const FuelBedState& s, double phi, double slopeTan,
@@ -368,23 +361,35 @@ struct Gathered {
   }
 };
 
-// Wind and slope factors, head rate.
-void SpreadStage(FireWork* w, int n) {
+// The wind factor (as WindFactorOf) of each cell k for which wind(k, bed, u) names a bed and a
+// midflame wind, into phiW[k]: zero and cached ones at once, the others as powers side by side.
+template <typename Wind>
+void WindFactors(int n, double* phiW, Wind&& wind) {
   Gathered g;
-  double phiW[kLanes];
+  const FuelBedState* bed[kLanes];
   for (int k = 0; k < n; ++k) {
-    const FuelBedState& s = *w[k].s;
-    if (!s.burnable) continue;
-    const double u = w[k].wind20 * w[k].waf;
+    double u;
+    if (!wind(k, bed[k], u)) continue;
+    const FuelBedState& s = *bed[k];
     if (u <= 0) phiW[k] = 0;
     else if (u == s.cachedWind) phiW[k] = s.cachedWindFactor;
     else g.Add(k, u, s.windB);
   }
   PowEach(g.x, g.y, g.r, g.n);
   for (int j = 0; j < g.n; ++j) {
-    const FuelBedState& s = *w[g.at[j]].s;
+    const FuelBedState& s = *bed[g.at[j]];
     phiW[g.at[j]] = s.windC * g.r[j] / s.ratioPowE;
   }
+}
+
+// Wind and slope factors, head rate.
+void SpreadStage(FireWork* w, int n) {
+  double phiW[kLanes];
+  WindFactors(n, phiW, [w](int k, const FuelBedState*& bed, double& u) {
+    bed = w[k].s;
+    u = w[k].wind20 * w[k].waf;
+    return bed->burnable;
+  });
   for (int k = 0; k < n; ++k) {
     FireWork& c = w[k];
     const FuelBedState& s = *c.s;
@@ -509,11 +514,10 @@ namespace {
 
 // Surface intensity, crown thresholds, torching and crowning winds.
 void CrownStage(FireWork* w, int n) {
-  // Wind factors of fuel model 10 not cached, crowning winds and torching winds: powers.
-  enum Kind { kWind10, kCrowning, kTorching };
+  // Crowning and torching winds: powers.
+  enum Kind { kCrowning, kTorching };
   Gathered g;
   int kind[3 * kLanes];
-  double phiW10[kLanes];
   auto add = [&](int k, Kind what, double x, double y) {
     kind[g.n] = what;
     g.Add(k, x, y);
@@ -541,10 +545,6 @@ void CrownStage(FireWork* w, int n) {
     if (!t.present) continue;
     double i0 = CrownInitiationIntensity(crown.cbhM, crown.foliarMoisturePct);
     t.rInit = hpa > 0 ? 60.0 * i0 / hpa : 0;
-    const double u10 = 0.4 * c.wind20;
-    if (u10 <= 0) phiW10[k] = 0;
-    else if (u10 == s10.cachedWind) phiW10[k] = s10.cachedWindFactor;
-    else add(k, kWind10, u10, s10.windB);
     t.rac = CriticalActiveRate(crown.cbdKgM3);
     t.initiated = fli > 0 && fli >= i0;  // a fire that does not spread lights no crown
     // Torching index: the 20-ft wind at which the surface fire reaches the initiation rate;
@@ -568,10 +568,16 @@ void CrownStage(FireWork* w, int n) {
   PowEach(g.x, g.y, g.r, g.n);
   for (int j = 0; j < g.n; ++j) {
     FireWork& c = w[g.at[j]];
-    if (kind[j] == kWind10) phiW10[g.at[j]] = c.s10->windC * g.r[j] / c.s10->ratioPowE;
-    else if (kind[j] == kCrowning) c.t.w10 = g.r[j];
+    if (kind[j] == kCrowning) c.t.w10 = g.r[j];
     else c.r.torchingIndexMph = g.r[j] / c.waf / 88.0;
   }
+  // Fuel model 10's wind factors at 0.4 x the 20-ft wind.
+  double phiW10[kLanes];
+  WindFactors(n, phiW10, [w](int k, const FuelBedState*& bed, double& u) {
+    bed = w[k].s10;
+    u = 0.4 * w[k].wind20;
+    return w[k].s->burnable && w[k].t.present;
+  });
   for (int k = 0; k < n; ++k) {
     FireWork& c = w[k];
     if (!c.s->burnable || !c.t.present) continue;
@@ -584,26 +590,16 @@ void CrownStage(FireWork* w, int n) {
 
 // Crown fraction burned, class, final rate and intensity.
 void CrownFractionStage(FireWork* w, int n) {
-  // The surface rate at the crowning wind, where the crown fraction needs it: its wind factor is
-  // a power.
-  Gathered g;
+  // The surface rate at the crowning wind, where the crown fraction needs it.
   double phiWsa[kLanes];
   bool wantSa[kLanes];
-  for (int k = 0; k < n; ++k) {
-    FireWork& c = w[k];
-    const FuelBedState& s = *c.s;
-    wantSa[k] = s.burnable && c.t.present && c.crown.method != 0 && c.t.initiated && c.t.w10 >= 0;
-    if (!wantSa[k]) continue;
-    const double u = c.t.w10 / 0.4 * c.waf;
-    if (u <= 0) phiWsa[k] = 0;
-    else if (u == s.cachedWind) phiWsa[k] = s.cachedWindFactor;
-    else g.Add(k, u, s.windB);
-  }
-  PowEach(g.x, g.y, g.r, g.n);
-  for (int j = 0; j < g.n; ++j) {
-    const FuelBedState& s = *w[g.at[j]].s;
-    phiWsa[g.at[j]] = s.windC * g.r[j] / s.ratioPowE;
-  }
+  WindFactors(n, phiWsa, [w, &wantSa](int k, const FuelBedState*& bed, double& u) {
+    const FireWork& c = w[k];
+    bed = c.s;
+    u = c.t.w10 / 0.4 * c.waf;
+    wantSa[k] = bed->burnable && c.t.present && c.crown.method != 0 && c.t.initiated && c.t.w10 >= 0;
+    return wantSa[k];
+  });
   for (int k = 0; k < n; ++k) {
     FireWork& fw = w[k];
     const FuelBedState& s = *fw.s;
