@@ -239,14 +239,14 @@ std::size_t SearchWorkspace::Bucket(double time) const {
   return static_cast<std::size_t>(64 - std::countl_zero(b ^ last_));
 }
 
-// Offers node v the time `time` from node `from` (-1: an ignition), by an ember or not.
-void SearchWorkspace::Offer(int v, double time, int from, bool ember) {
+// Offers node v the time `time` from `link` (see Entry).
+void SearchWorkspace::Offer(int v, double time, int link) {
   double& tent = tent_[static_cast<std::size_t>(v)];
   if (!(time < tent)) return;
   tent = time;
   const std::size_t k = Bucket(time);
   std::vector<Entry>& b = buckets_[k];
-  b.push_back({time, v, from, ember});
+  b.push_back({time, v, link});
   if (k == 0)
     std::push_heap(b.begin(), b.end(), LaterNode{});
   else
@@ -295,7 +295,7 @@ void SearchWorkspace::Pop() {
   std::pop_heap(zero.begin(), zero.end(), LaterNode{});
   zero.pop_back();
   const int v = e.node;
-  parent_[static_cast<std::size_t>(v)] = e.from;
+  parent_[static_cast<std::size_t>(v)] = e.From();
   settled_[static_cast<std::size_t>(v) / 64] |= std::uint64_t{1} << (v % 64);
   order_.push_back(v);
 }
@@ -385,7 +385,7 @@ void SearchWorkspace::Relax(const SearchModel& m, int u, int r, int c, double t)
     for (std::size_t k = 0; k < e.count; ++k) __builtin_prefetch(&m.slowness[static_cast<std::size_t>(u + pc[k].step)]);
     due_.push_back(&e);
   }
-  for (const SearchModel::Edge* e : due_) Offer(u + static_cast<int>(e->step), t + EdgeTime(m, u, *e), u, false);
+  for (const SearchModel::Edge* e : due_) Offer(u + static_cast<int>(e->step), t + EdgeTime(m, u, *e), u);
   due_.clear();
 }
 
@@ -397,7 +397,7 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
   const int rows = m.rows, cols = m.cols;
   for (int v : ignitions) {
     if (v < 0 || static_cast<std::size_t>(v) >= n || !m.Burnable(static_cast<std::size_t>(v))) continue;
-    Offer(v, 0.0, -1, false);
+    Offer(v, 0.0, -1);
   }
   // Room for every node that can burn, taken once and on huge pages where granted: grown as the
   // fire spread, the list was copied and faulted in afresh at every doubling.
@@ -432,8 +432,8 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
         progress->store(std::min(p, 0.999));
       }
     }
-    const int parent = top.from;
-    if (top.ember) {
+    const int parent = top.From();
+    if (top.Ember()) {
       spots_.push_back({parent, u, tent_[parent], t - sp.delay});
       rate_[u] = m.head[u];
     } else if (parent < 0) {
@@ -472,7 +472,7 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
       if (!(x >= 0 && x < cols && y >= 0 && y < rows)) continue;
       const int v = static_cast<int>(std::floor(y)) * cols + static_cast<int>(std::floor(x));
       if (Settled(static_cast<std::size_t>(v)) || !m.Burnable(static_cast<std::size_t>(v))) continue;
-      Offer(v, t + d / sp.speed[u] + sp.delay, u, true);
+      Offer(v, t + d / sp.speed[u] + sp.delay, -2 - u);
     }
   }
   if (progress) progress->store(1.0);

@@ -186,15 +186,17 @@ class SearchWorkspace {
   friend SearchResult RunSearch(const SpreadField& field, const SearchSettings& settings);
   // The queue holds (time, node) entries; a node whose time drops is queued again and its
   // older entries are dropped when they come up (their time is no longer the node's).
-  // An entry carries where its time came from: the node takes it as it burns.
+  // An entry carries where its time came from, which the node takes as it burns: link is
+  // the node the fire came from, -1 for an ignition, -2 - the launching node for an ember.
   struct Entry {
     double time;
     int node;
-    int from : 31;
-    unsigned ember : 1;
+    int link;
+    int From() const { return link >= -1 ? link : -2 - link; }
+    bool Ember() const { return link < -1; }
   };
   void Reset(std::size_t n);
-  void Offer(int v, double time, int from, bool ember);
+  void Offer(int v, double time, int link);
   const Entry* Top();
   void Pop();
   template <bool kBounds>
