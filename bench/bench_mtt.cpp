@@ -85,7 +85,7 @@ BENCHMARK(BM_MttLaunchOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->
 // The last search alone: its time and arrival times, for the baseline to compare.
 struct SearchRun {
   double seconds = 0;
-  std::vector<double> arrival;
+  engines::mtt::Grid<double> arrival;
 };
 SearchRun& Search() {
   static SearchRun run;

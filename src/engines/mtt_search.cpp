@@ -11,7 +11,6 @@
 #include <limits>
 #include <numeric>
 #include <random>
-#include <type_traits>
 #include <utility>
 
 #include "engines/parallel_rows.h"
@@ -182,17 +181,9 @@ void SearchWorkspace::Reset(std::size_t n) {
   if (tent_.size() != n) {
     // Whole blocks on huge pages where granted: a lattice's worth of fresh pages is what a
     // single fire's search pays most for.
-    auto fresh = [n](auto& list, auto value) {
-      if (list.capacity() < n) {
-        std::remove_reference_t<decltype(list)>().swap(list);
-        list.reserve(n);
-        platform::PreferHugePages(list.data(), n * sizeof(value));
-      }
-      list.assign(n, value);
-    };
-    fresh(tent_, kInf);
-    fresh(rate_, -1.0);
-    fresh(parent_, -1);
+    tent_.assign(n, kInf);
+    rate_.assign(n, -1.0);
+    parent_.assign(n, -1);
     settled_.assign((n + 63) / 64, 0);
   } else {
     // The nodes the last fire touched: those that burned and those still queued.

@@ -90,11 +90,15 @@ struct SpotEvent {
   double launch = 0, land = 0;
 };
 
+// A lattice-sized array on huge pages where granted (see GridAllocator).
+template <class T>
+using Grid = std::vector<T, platform::GridAllocator<T>>;
+
 struct SearchResult {
-  std::vector<double> arrival;  // minutes; -1 for a node never reached within the time
-  std::vector<int> parent;      // the node the fire came from; -1 for ignitions
-  std::vector<int> order;       // nodes in the order they burned
-  std::vector<double> rate;     // m/min along the arriving edge on the slope plane (head rate for ignitions and spots)
+  Grid<double> arrival;     // minutes; -1 for a node never reached within the time
+  Grid<int> parent;         // the node the fire came from; -1 for ignitions
+  std::vector<int> order;   // nodes in the order they burned
+  Grid<double> rate;        // m/min along the arriving edge on the slope plane (head rate for ignitions and spots)
   std::vector<SpotEvent> spots;  // embers that started a fire, in the order those fires started
   bool cancelled = false;
 };
@@ -210,10 +214,10 @@ class SearchWorkspace {
   bool Settled(std::size_t v) const { return (settled_[v / 64] >> (v % 64)) & 1; }
 
   // Per node: the tentative time (a burned node's arrival), which the edge loop reads alone;
-  // parent and rate, set as the node burns (-1 until then). Plain vectors, so that a single
-  // fire hands them over as its results instead of copying them.
-  std::vector<double> tent_, rate_;
-  std::vector<int> parent_;
+  // parent and rate, set as the node burns (-1 until then). A single fire hands them over
+  // as its results instead of copying them.
+  Grid<double> tent_, rate_;
+  Grid<int> parent_;
   // Burned nodes, a bit each: the edges out of a burning node mostly end at burned nodes,
   // and these bits stay in cache where the times do not.
   std::vector<std::uint64_t> settled_;
