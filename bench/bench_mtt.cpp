@@ -21,6 +21,7 @@
 #include "engines/mtt_engine.h"
 #include "engines/mtt_search.h"
 #include "engines/pyrvane.h"
+#include "platform/grid_memory.h"
 #include "point_shapefile.h"
 
 namespace {
@@ -194,4 +195,10 @@ BENCHMARK(BM_ScipyDijkstraBaseline)->Unit(benchmark::kMillisecond)->UseManualTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // As the program does at start-up: the search reuses the memory the launch freed.
+  platform::KeepFreedMemory();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
