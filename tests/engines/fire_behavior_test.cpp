@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/lane_math.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -261,4 +263,41 @@ TEST(FireBehavior, PassiveCrownFractionUnderDownslopeWindFollowsTheHandRelation)
   const FireResult f = RunCase(slow);
   EXPECT_LT(f.rosMMin, 1.2 * f.surfaceRosMMin);
   EXPECT_LT(f.flameM, 3.0);
+}
+
+// The elementary functions a batch of cells takes in vector lanes: each element gets the result it
+// gets alone, whatever its lane and however many elements come (whole and part vectors), and
+// that result is the scalar function's to well within the engine's needs.
+TEST(FireBehavior, LaneFunctionsGiveEachElementItsOwnResult) {
+  std::vector<double> x, y;
+  for (int k = 0; k < 37; ++k) {
+    x.push_back(0.013 + 3.7 * k * k);
+    y.push_back(-1.9 + 0.11 * k);
+  }
+  struct Fn {
+    const char* name;
+    void (*each)(const double*, const double*, double*, int);
+    double (*scalar)(double, double);
+  } fns[] = {
+      {"pow", [](const double* a, const double* b, double* o, int n) { PowEach(a, b, o, n); },
+       [](double a, double b) { return std::pow(a, b); }},
+      {"exp", [](const double* a, const double* b, double* o, int n) { ExpEach(b, o, n); },
+       [](double a, double b) { return std::exp(b); }},
+      {"atan2", [](const double* a, const double* b, double* o, int n) { Atan2Each(b, a, o, n); },
+       [](double a, double b) { return std::atan2(b, a); }},
+      {"cbrt", [](const double* a, const double* b, double* o, int n) { CbrtEach(a, o, n); },
+       [](double a, double b) { return std::cbrt(a); }},
+  };
+  for (const Fn& f : fns)
+    for (int n : {1, 3, 4, 5, 8, 9, 16, 37}) {
+      std::vector<double> out(static_cast<size_t>(n));
+      f.each(x.data(), y.data(), out.data(), n);
+      for (int k = 0; k < n; ++k) {
+        double alone = 0;
+        f.each(&x[static_cast<size_t>(k)], &y[static_cast<size_t>(k)], &alone, 1);
+        EXPECT_EQ(out[static_cast<size_t>(k)], alone) << f.name << " " << k << " of " << n;
+        const double s = f.scalar(x[static_cast<size_t>(k)], y[static_cast<size_t>(k)]);
+        EXPECT_NEAR(alone, s, 1e-14 * std::fabs(s)) << f.name << " " << k;
+      }
+    }
 }
