@@ -853,148 +853,232 @@ GridConditioner::GridConditioner(const ConditioningCells& cells, double stationE
   std::copy(initial, initial + 4, initial_);
   if (threads <= 0) threads = omp_get_num_procs();
   const long n = std::max(cells.count, 0);
-  float low = 0, high = 0;
-  bool any = false;
+  // The covers the cells hold, while they are few.
+  bool any = false, fewCovers = true;
   for (long i = 0; i < n; ++i) {
-    const float e = cells.elevationM[i];
-    if (e == -9999.0f || cells.slopeDeg[i] == -9999.0f || cells.aspectDeg[i] == -9999.0f) continue;
-    low = any ? std::min(low, e) : e;
-    high = any ? std::max(high, e) : e;
+    if (cells.elevationM[i] == -9999.0f || cells.slopeDeg[i] == -9999.0f || cells.aspectDeg[i] == -9999.0f)
+      continue;
     any = true;
+    if (!fewCovers) break;
+    const double cover = std::clamp<double>(cells.coverPct[i], 0.0, 100.0);
+    if (std::find(covers_.begin(), covers_.end(), cover) != covers_.end()) continue;
+    covers_.push_back(cover);
+    fewCovers = covers_.size() <= static_cast<std::size_t>(kOwnCovers);
   }
   if (!any) return;
+  if (!fewCovers) covers_.clear();
+  std::sort(covers_.begin(), covers_.end());
   // One node beyond the values on every side, for the second differences.
-  step_[0] = spacing_.elevationM;
-  step_[1] = step_[2] = spacing_.direction;
-  step_[3] = spacing_.coverPct;
-  origin_[0] = (std::floor(low / step_[0]) - 1) * step_[0];
-  origin_[1] = origin_[2] = -1.0 - step_[1];
-  origin_[3] = -step_[3];
-  dims_[0] = static_cast<long>(std::floor((high - origin_[0]) / step_[0])) + 3;
-  dims_[1] = dims_[2] = static_cast<long>(std::floor(2.0 / step_[1])) + 4;
-  dims_[3] = static_cast<long>(std::floor(100.0 / step_[3])) + 4;
-  nodeAt_.assign(static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2] * dims_[3]), 0);
-  // Mark the nodes some cell leans on, and their neighbours along the axes it lies between
-  // nodes on; then number them in grid order.
-  ForEachRange(n, threads, [&](long from, long to, int) {
-    long base[4];
-    double frac[4];
-    for (long i = from; i < to; ++i) {
-      if (!Place(static_cast<std::size_t>(i), base, frac)) continue;
-      for (int corner = 0; corner < 16; ++corner) {
-        long at[4];
+  step_[0] = step_[1] = spacing_.direction;
+  origin_[0] = origin_[1] = -1.0 - step_[0];
+  dims_[0] = dims_[1] = static_cast<long>(std::floor(2.0 / step_[0])) + 4;
+  if (covers_.empty()) {
+    step_[2] = spacing_.coverPct;
+    origin_[2] = -step_[2];
+    dims_[2] = static_cast<long>(std::floor(100.0 / step_[2])) + 4;
+  } else {
+    dims_[2] = static_cast<long>(covers_.size());
+  }
+  // The columns some cell leans on, and their neighbours along the axes it lies between
+  // columns on, with the elevations they must cover.
+  const std::size_t slots = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
+  std::vector<float> low(slots, std::numeric_limits<float>::infinity()), high(slots, -std::numeric_limits<float>::infinity());
+#pragma omp parallel num_threads(threads)
+  {
+    std::vector<float> lo(slots, std::numeric_limits<float>::infinity()), hi(slots, -std::numeric_limits<float>::infinity());
+#pragma omp for schedule(static)
+    for (long i = 0; i < n; ++i) {
+      long base[3];
+      double frac[3], e;
+      if (!Place(static_cast<std::size_t>(i), base, frac, &e)) continue;
+      const auto mark = [&](const long at[3]) {
+        const std::size_t k = static_cast<std::size_t>(Slot(at));
+        lo[k] = std::min(lo[k], static_cast<float>(e));
+        hi[k] = std::max(hi[k], static_cast<float>(e));
+      };
+      for (int corner = 0; corner < 8; ++corner) {
+        long at[3];
         if (!CornerOf(base, frac, corner, at)) continue;
-        std::atomic_ref<std::int32_t>(nodeAt_[static_cast<std::size_t>(Index(at))]).store(1, std::memory_order_relaxed);
-        for (int d = 0; d < 4; ++d) {
+        mark(at);
+        for (int d = 0; d < 3; ++d) {
           if (!(frac[d] > 0)) continue;
           const long keep = at[d];
           at[d] = keep == base[d] ? keep - 1 : keep + 1;
-          std::atomic_ref<std::int32_t>(nodeAt_[static_cast<std::size_t>(Index(at))]).store(1, std::memory_order_relaxed);
+          mark(at);
           at[d] = keep;
         }
       }
     }
-  });
-  long at[4];
-  std::size_t k = 0;
-  for (at[0] = 0; at[0] < dims_[0]; ++at[0])
-    for (at[1] = 0; at[1] < dims_[1]; ++at[1])
-      for (at[2] = 0; at[2] < dims_[2]; ++at[2])
-        for (at[3] = 0; at[3] < dims_[3]; ++at[3], ++k) {
-          std::int32_t& slot = nodeAt_[k];
-          if (!slot) {
-            slot = -1;
-            continue;
-          }
-          slot = static_cast<std::int32_t>(nodes_.size());
-          // Nodes beyond the ground's range step with the nearest values it has.
-          const double gx = origin_[1] + at[1] * step_[1], gy = origin_[2] + at[2] * step_[2];
-          const double g = std::min(1.0, std::hypot(gx, gy));
-          double aspect = g > 0 ? std::atan2(gx, gy) * 180.0 / kPi : 0.0;
-          if (aspect < 0) aspect += 360.0;
-          nodes_.push_back({static_cast<float>(origin_[0] + at[0] * step_[0]),
-                            static_cast<float>(std::asin(g) * 180.0 / kPi), static_cast<float>(aspect),
-                            static_cast<float>(std::clamp(origin_[3] + at[3] * step_[3], 0.0, 100.0))});
-        }
-  states_.assign(nodes_.size(), State{{initial[0], initial[1], initial[2], initial[3]}});
-  for (std::size_t j = 0; j < nodes_.size(); j += StickPack::kLanes)
-    packs_.emplace_back(static_cast<int>(std::min<std::size_t>(StickPack::kLanes, nodes_.size() - j)), initial);
+#pragma omp critical
+    for (std::size_t k = 0; k < slots; ++k) low[k] = std::min(low[k], lo[k]), high[k] = std::max(high[k], hi[k]);
+  }
+  // Each column's first nodes: the elevation steps over its cells and one beyond on each side.
+  const double step = spacing_.elevationM;
+  columnAt_.assign(slots, -1);
+  for (std::size_t k = 0; k < slots; ++k) {
+    if (!(low[k] <= high[k])) continue;
+    columnAt_[k] = static_cast<std::int32_t>(columns_.size());
+    Column c{{static_cast<long>(k) / (dims_[1] * dims_[2]), static_cast<long>(k) / dims_[2] % dims_[1],
+              static_cast<long>(k) % dims_[2]},
+             {}};
+    const long first = static_cast<long>(std::floor(low[k] / step)) - 1,
+               last = static_cast<long>(std::floor(high[k] / step)) + 2;
+    for (long j = first; j <= last; ++j) {
+      c.entries.push_back({static_cast<double>(j) * step, static_cast<std::int32_t>(nodes_.size()), 0.0});
+      AddNode(c.at, static_cast<double>(j) * step);
+    }
+    columns_.push_back(std::move(c));
+  }
 }
 
-// The node at a corner of a cell's grid cell; false when the cell lies on the node's face
+void GridConditioner::AddNode(const long at[3], double elevation) {
+  // Nodes beyond the ground's range step with the nearest values it has.
+  const double gx = origin_[0] + at[0] * step_[0], gy = origin_[1] + at[1] * step_[1];
+  const double g = std::min(1.0, std::hypot(gx, gy));
+  double aspect = g > 0 ? std::atan2(gx, gy) * 180.0 / kPi : 0.0;
+  if (aspect < 0) aspect += 360.0;
+  const double cover = covers_.empty() ? std::clamp(origin_[2] + at[2] * step_[2], 0.0, 100.0)
+                                       : covers_[static_cast<std::size_t>(at[2])];
+  nodes_.push_back({static_cast<float>(elevation), static_cast<float>(std::asin(g) * 180.0 / kPi),
+                    static_cast<float>(aspect), static_cast<float>(cover)});
+}
+
+// The column at a corner of a cell's grid cell; false when the cell lies on the column's face
 // along some axis and the corner takes no part.
-bool GridConditioner::CornerOf(const long base[4], const double frac[4], int corner, long at[4]) {
+bool GridConditioner::CornerOf(const long base[3], const double frac[3], int corner, long at[3]) {
   bool used = true;
-  for (int d = 0; d < 4; ++d) {
+  for (int d = 0; d < 3; ++d) {
     at[d] = base[d] + ((corner >> d) & 1);
     used = used && (at[d] == base[d] || frac[d] > 0);
   }
   return used;
 }
 
-long GridConditioner::Index(const long at[4]) const {
-  return ((at[0] * dims_[1] + at[1]) * dims_[2] + at[2]) * dims_[3] + at[3];
-}
+long GridConditioner::Slot(const long at[3]) const { return (at[0] * dims_[1] + at[1]) * dims_[2] + at[2]; }
 
-// Whether a node stands for ground that can exist (the ones beyond are clamped and would
+// Whether a column stands for ground that can exist (the ones beyond are clamped and would
 // show a bend that is not there).
-bool GridConditioner::Physical(const long at[4]) const {
-  const double gx = origin_[1] + at[1] * step_[1], gy = origin_[2] + at[2] * step_[2];
-  const double cover = origin_[3] + at[3] * step_[3];
-  return std::hypot(gx, gy) <= 1.0 + 1e-9 && cover >= -1e-9 && cover <= 100.0 + 1e-9;
+bool GridConditioner::Physical(const long at[3]) const {
+  const double gx = origin_[0] + at[0] * step_[0], gy = origin_[1] + at[1] * step_[1];
+  if (std::hypot(gx, gy) > 1.0 + 1e-9) return false;
+  if (!covers_.empty()) return true;
+  const double cover = origin_[2] + at[2] * step_[2];
+  return cover >= -1e-9 && cover <= 100.0 + 1e-9;
 }
 
-bool GridConditioner::Place(std::size_t i, long base[4], double frac[4]) const {
+bool GridConditioner::Place(std::size_t i, long base[3], double frac[3], double* elevation) const {
   const float e = cells_.elevationM[i], s = cells_.slopeDeg[i], a = cells_.aspectDeg[i];
   if (e == -9999.0f || s == -9999.0f || a == -9999.0f) return false;
   const double sine = std::sin(std::max(0.0f, s) * kPi / 180.0);
-  const double value[4] = {e, sine * std::sin(a * kPi / 180.0), sine * std::cos(a * kPi / 180.0),
-                           std::clamp<double>(cells_.coverPct[i], 0.0, 100.0)};
-  for (int d = 0; d < 4; ++d) {
+  const double cover = std::clamp<double>(cells_.coverPct[i], 0.0, 100.0);
+  const double value[3] = {sine * std::sin(a * kPi / 180.0), sine * std::cos(a * kPi / 180.0), cover};
+  for (int d = 0; d < 3; ++d) {
+    if (d == 2 && !covers_.empty()) {
+      base[2] = std::lower_bound(covers_.begin(), covers_.end(), cover) - covers_.begin();
+      frac[2] = 0;
+      continue;
+    }
     const double f = std::clamp((value[d] - origin_[d]) / step_[d], 1.0, static_cast<double>(dims_[d] - 2));
     base[d] = std::min(static_cast<long>(f), dims_[d] - 3);
     frac[d] = f - static_cast<double>(base[d]);
   }
+  *elevation = e;
   return true;
 }
 
-// The interpolation's error bound from the second differences at the grid cell's corners
-// along each axis the cell lies between nodes on: a bend of slope change J inside a step h
-// puts linear interpolation off by at most J h / 4 and shows as J h / 2 at least in one of
-// the two second differences beside it; a smooth curve is off by an eighth of them.
-double GridConditioner::EstimatedError(const long base[4], const double frac[4]) const {
+double GridConditioner::Read(std::int32_t column, double elevation, double m[4]) const {
+  const std::vector<Entry>& entries = columns_[static_cast<std::size_t>(column)].entries;
+  const auto above = std::upper_bound(entries.begin(), entries.end(), elevation,
+                                      [](double v, const Entry& x) { return v < x.elevationM; });
+  const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(above - entries.begin()), 1,
+                                                entries.size() - 1) - 1;
+  const Entry &a = entries[j], &b = entries[j + 1];
+  const double t = std::clamp((elevation - a.elevationM) / (b.elevationM - a.elevationM), 0.0, 1.0);
+  const auto& ma = moisture_[static_cast<std::size_t>(a.node)];
+  const auto& mb = moisture_[static_cast<std::size_t>(b.node)];
+  for (int k = 0; k < 4; ++k) m[k] = ma[k] + t * (mb[k] - ma[k]);
+  return a.error;
+}
+
+// The interpolation's error bound: the elevation interval's own in each column the cell reads,
+// and from the second differences between columns along each axis the cell lies between
+// columns on. A bend of slope change J inside a step h puts linear interpolation off by at most
+// J h / 4 and shows as J h / 2 at least in one of the two second differences beside it; a
+// smooth curve is off by an eighth of them.
+double GridConditioner::EstimatedError(const long base[3], const double frac[3], double elevation) const {
   // A corner beyond the ground's range steps with clamped values: on near-vertical slopes the
   // interpolation leans on ground that is not where the grid puts it, and no second
   // difference shows it.
-  for (int corner = 0; corner < 16; ++corner) {
-    long at[4];
-    if (CornerOf(base, frac, corner, at) && !Physical(at)) return std::numeric_limits<double>::infinity();
+  double total = 0, m[4];
+  for (int corner = 0; corner < 8; ++corner) {
+    long at[3];
+    if (!CornerOf(base, frac, corner, at)) continue;
+    const std::int32_t column = columnAt_[static_cast<std::size_t>(Slot(at))];
+    if (!Physical(at) || column < 0) return std::numeric_limits<double>::infinity();
+    total = std::max(total, Read(column, elevation, m));
   }
-  double total = 0;
-  for (int d = 0; d < 4; ++d) {
+  // The second differences along an axis at a column, at the cell's elevation.
+  const auto bendAt = [&](long at[3], int d, double bend[4]) {
+    const long mid = at[d];
+    std::int32_t column[3];
+    bool ok = true;
+    for (int side = 0; side < 3; ++side) {
+      at[d] = mid + side - 1;
+      column[side] = columnAt_[static_cast<std::size_t>(Slot(at))];
+      ok = ok && column[side] >= 0 && Physical(at);
+    }
+    at[d] = mid;
+    if (!ok) return false;
+    double b[4], c[4], a[4];
+    Read(column[0], elevation, b);
+    Read(column[1], elevation, c);
+    Read(column[2], elevation, a);
+    for (int k = 0; k < 4; ++k) bend[k] = a[k] - 2.0 * c[k] + b[k];
+    return true;
+  };
+  for (int d = 0; d < 3; ++d) {
     if (!(frac[d] > 0)) continue;
-    double worst = 0;
-    for (int corner = 0; corner < 16; ++corner) {
-      long at[4];
-      if (!CornerOf(base, frac, corner, at)) continue;
-      const long mid = at[d];
-      const std::int32_t centre = nodeAt_[static_cast<std::size_t>(Index(at))];
-      at[d] = mid - 1;
-      const bool lowOk = Physical(at);
-      const std::int32_t below = nodeAt_[static_cast<std::size_t>(Index(at))];
-      at[d] = mid + 1;
-      const bool highOk = Physical(at);
-      const std::int32_t above = nodeAt_[static_cast<std::size_t>(Index(at))];
-      at[d] = mid;
-      if (!lowOk || !highOk || below < 0 || above < 0 || !Physical(at)) continue;
-      const State& b = states_[static_cast<std::size_t>(below)];
-      const State& c = states_[static_cast<std::size_t>(centre)];
-      const State& a = states_[static_cast<std::size_t>(above)];
-      for (int k = 0; k < 4; ++k) worst = std::max(worst, std::fabs(a.m[k] - 2.0 * c.m[k] + b.m[k]));
+    double worst = 0, bend[4];
+    for (int corner = 0; corner < 8; ++corner) {
+      long at[3];
+      if (!CornerOf(base, frac, corner, at) || !bendAt(at, d, bend)) continue;
+      for (int k = 0; k < 4; ++k) worst = std::max(worst, std::fabs(bend[k]));
     }
     total += 0.5 * worst;
   }
   return total;
+}
+
+// Steps nodes from `from` on through the hours from the initial moistures, a pack on one
+// thread: no thread waits for another between hours. Packs are small beside the run, so a
+// thread the rest of the desktop holds up delays little, and all threads take part on a busy
+// machine.
+bool GridConditioner::StepNodes(std::size_t from, const std::vector<HourlyWeather>& weather, int threads,
+                                const std::atomic<bool>& cancel, const std::function<void(double)>& report) {
+  moisture_.resize(nodes_.size());
+  constexpr long kBlock = StickPack::kLanes;
+  const long first = static_cast<long>(from), nodes = static_cast<long>(nodes_.size());
+  const long blocks = (nodes - first + kBlock - 1) / kBlock;
+  std::mutex reporting;
+  std::atomic<long> done{0};
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+  for (long block = 0; block < blocks; ++block) {
+    if (cancel.load(std::memory_order_relaxed)) continue;
+    const long start = first + block * kBlock;
+    const int count = static_cast<int>(std::min(kBlock, nodes - start));
+    Terrain at[StickPack::kLanes];
+    double m[StickPack::kLanes][4];
+    for (int k = 0; k < count; ++k) {
+      const Node& s = nodes_[static_cast<std::size_t>(start + k)];
+      at[k] = {s.elevationM, s.slopeDeg, s.aspectDeg, s.coverPct};
+    }
+    ConditionPlaces(at, count, weather, stationElevationM_, cells_.latitudeDeg, initial_, m, nullptr);
+    for (int k = 0; k < count; ++k) std::copy(m[k], m[k] + 4, moisture_[static_cast<std::size_t>(start + k)].begin());
+    const long k = ++done;
+    std::lock_guard lock(reporting);
+    report(static_cast<double>(k) / static_cast<double>(blocks));
+  }
+  return !cancel.load();
 }
 
 bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads, const std::atomic<bool>& cancel,
@@ -1002,73 +1086,96 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
   if (threads <= 0) threads = omp_get_num_procs();
   exactCell_.clear();
   if (weather.empty()) return true;
-  // Every node (and every cell left to its own) steps through all the hours on one thread: no
-  // thread waits for another between hours. Blocks are small beside the run, so a thread the
-  // rest of the desktop holds up delays little, and all threads take part on a busy machine.
-  std::mutex reporting;
-  std::atomic<long> done{0};
-  const auto report = [&](double from, double span, long blocks) {
-    const long k = ++done;
-    std::lock_guard lock(reporting);
-    progress(from + span * static_cast<double>(k) / static_cast<double>(blocks));
-  };
-  // A block is a pack of sticks.
-  constexpr long kBlock = StickPack::kLanes;
-  const long nodes = static_cast<long>(nodes_.size()), nodeBlocks = (nodes + kBlock - 1) / kBlock;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-  for (long block = 0; block < nodeBlocks; ++block) {
-    if (cancel.load(std::memory_order_relaxed)) continue;
-    for (long first = block * kBlock; first < std::min(nodes, block * kBlock + kBlock); first += StickPack::kLanes) {
-      StickPack& pack = packs_[static_cast<std::size_t>(first / StickPack::kLanes)];
-      Terrain at[StickPack::kLanes];
-      double m[StickPack::kLanes][4];
-      for (int k = 0; k < pack.Places(); ++k) {
-        const Node& s = nodes_[static_cast<std::size_t>(first + k)];
-        at[k] = {s.elevationM, s.slopeDeg, s.aspectDeg, s.coverPct};
-      }
-      for (const HourlyWeather& w : weather)
-        StepHour(pack, at, w, stationElevationM_, cells_.latitudeDeg, m, nullptr);
-      for (int k = 0; k < pack.Places(); ++k) std::copy(m[k], m[k] + 4, states_[static_cast<std::size_t>(first + k)].m);
+  // Each round of nodes takes an equal share of the first 70 %.
+  constexpr double kShare = 0.7 / (kHalvings + 1);
+  if (!StepNodes(0, weather, threads, cancel, [&](double f) { progress(kShare * f); })) return false;
+  // Each step's error from how far the nodes at its ends are off the lines between their
+  // neighbours: a bend of slope change J inside a step h puts linear interpolation off by at
+  // most J h / 4 and puts one of its ends off by J h / 4 at least (with steps of h beside), and a
+  // narrow ramp anywhere in the step puts an end off as well.
+  const auto estimate = [&](Column& c) {
+    std::vector<Entry>& e = c.entries;
+    std::vector<double> off(e.size(), 0.0);
+    for (std::size_t j = 1; j + 1 < e.size(); ++j) {
+      const double below = e[j].elevationM - e[j - 1].elevationM, above = e[j + 1].elevationM - e[j].elevationM;
+      const auto& lo = moisture_[static_cast<std::size_t>(e[j - 1].node)];
+      const auto& mid = moisture_[static_cast<std::size_t>(e[j].node)];
+      const auto& hi = moisture_[static_cast<std::size_t>(e[j + 1].node)];
+      for (int k = 0; k < 4; ++k)
+        off[j] = std::max(off[j], std::fabs(mid[k] - (above * lo[k] + below * hi[k]) / (below + above)));
     }
-    report(0.0, 0.7, nodeBlocks);
+    for (std::size_t j = 0; j + 1 < e.size(); ++j) e[j].error = std::max(off[j], off[j + 1]);
+  };
+  for (Column& c : columns_) estimate(c);
+  // Halve the steps whose error may be above the tolerance.
+  for (int round = 1; round <= kHalvings; ++round) {
+    const std::size_t first = nodes_.size();
+    std::vector<std::pair<std::int32_t, std::size_t>> split;  // column, entry
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      const std::vector<Entry>& e = columns_[c].entries;
+      for (std::size_t j = 0; j + 1 < e.size(); ++j) {
+        if (!(e[j].error > kTolerance)) continue;
+        split.emplace_back(static_cast<std::int32_t>(c), j);
+        AddNode(columns_[c].at, 0.5 * (e[j].elevationM + e[j + 1].elevationM));
+      }
+    }
+    if (split.empty()) break;
+    const double at = kShare * round;
+    if (!StepNodes(first, weather, threads, cancel, [&](double f) { progress(at + kShare * f); })) return false;
+    for (std::size_t s = 0; s < split.size();) {
+      Column& c = columns_[static_cast<std::size_t>(split[s].first)];
+      const std::int32_t column = split[s].first;
+      std::vector<Entry> entries;
+      entries.reserve(c.entries.size() * 2);
+      for (std::size_t j = 0; j < c.entries.size(); ++j) {
+        entries.push_back(c.entries[j]);
+        if (s == split.size() || split[s].first != column || split[s].second != j) continue;
+        entries.push_back({nodes_[first + s].elevationM, static_cast<std::int32_t>(first + s), 0.0});
+        ++s;
+      }
+      c.entries = std::move(entries);
+      estimate(c);
+    }
   }
   if (cancel.load()) return false;
   last_ = weather.back();
-  stepped_ = true;
+  ran_ = true;
   // The cells the grid cannot serve, each conditioned on its own.
   const long n = std::max(cells_.count, 0);
   std::vector<unsigned char> flagged(static_cast<std::size_t>(n), 0);
   ForEachRange(n, threads, [&](long from, long to, int) {
-    long base[4];
-    double frac[4];
+    long base[3];
+    double frac[3], e;
     for (long i = from; i < to; ++i)
-      if (Place(static_cast<std::size_t>(i), base, frac))
-        flagged[static_cast<std::size_t>(i)] = EstimatedError(base, frac) > kTolerance;
+      if (Place(static_cast<std::size_t>(i), base, frac, &e))
+        flagged[static_cast<std::size_t>(i)] = EstimatedError(base, frac, e) > kTolerance;
   });
   for (long i = 0; i < n; ++i)
     if (flagged[static_cast<std::size_t>(i)]) exactCell_.push_back(static_cast<std::int32_t>(i));
   for (auto* g : {&exact_.m1, &exact_.m10, &exact_.m100, &exact_.m1000}) g->assign(exactCell_.size(), 0.0f);
+  constexpr long kBlock = StickPack::kLanes;
   const long exact = static_cast<long>(exactCell_.size()), exactBlocks = (exact + kBlock - 1) / kBlock;
-  done = 0;
+  std::mutex reporting;
+  std::atomic<long> done{0};
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (long block = 0; block < exactBlocks; ++block) {
     if (cancel.load(std::memory_order_relaxed)) continue;
-    for (long first = block * kBlock; first < std::min(exact, block * kBlock + kBlock); first += StickPack::kLanes) {
-      const int count = static_cast<int>(std::min<long>(StickPack::kLanes, exact - first));
-      std::size_t which[StickPack::kLanes];
-      for (int k = 0; k < count; ++k)
-        which[k] = static_cast<std::size_t>(exactCell_[static_cast<std::size_t>(first + k)]);
-      double m[StickPack::kLanes][4], solar[StickPack::kLanes];
-      ConditionCells(cells_, which, count, weather, stationElevationM_, initial_, m, solar);
-      for (int k = 0; k < count; ++k) {
-        const std::size_t at = static_cast<std::size_t>(first + k);
-        exact_.m1[at] = static_cast<float>(m[k][0]);
-        exact_.m10[at] = static_cast<float>(m[k][1]);
-        exact_.m100[at] = static_cast<float>(m[k][2]);
-        exact_.m1000[at] = static_cast<float>(m[k][3]);
-      }
+    const long first = block * kBlock;
+    const int count = static_cast<int>(std::min(kBlock, exact - first));
+    std::size_t which[StickPack::kLanes];
+    for (int k = 0; k < count; ++k) which[k] = static_cast<std::size_t>(exactCell_[static_cast<std::size_t>(first + k)]);
+    double m[StickPack::kLanes][4], solar[StickPack::kLanes];
+    ConditionCells(cells_, which, count, weather, stationElevationM_, initial_, m, solar);
+    for (int k = 0; k < count; ++k) {
+      const std::size_t at = static_cast<std::size_t>(first + k);
+      exact_.m1[at] = static_cast<float>(m[k][0]);
+      exact_.m10[at] = static_cast<float>(m[k][1]);
+      exact_.m100[at] = static_cast<float>(m[k][2]);
+      exact_.m1000[at] = static_cast<float>(m[k][3]);
     }
-    report(0.7, 0.3, exactBlocks);
+    const long k = ++done;
+    std::lock_guard lock(reporting);
+    progress(0.7 + 0.3 * static_cast<double>(k) / static_cast<double>(exactBlocks));
   }
   if (cancel.load()) return false;
   progress(1.0);
@@ -1082,34 +1189,41 @@ void GridConditioner::Fill(ConditioningResult& out, int threads) const {
   out.sites = 0;
   if (threads <= 0) threads = omp_get_num_procs();
   ForEachRange(static_cast<long>(n), threads, [&](long from, long to, int) {
-    long base[4];
-    double frac[4];
+    long base[3];
+    double frac[3], e;
     for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
-      if (!Place(i, base, frac)) {
+      if (!Place(i, base, frac, &e)) {
         out.m1[i] = out.m10[i] = out.m100[i] = out.m1000[i] = out.solar[i] = -9999.0f;
         continue;
       }
-      double m[4] = {0, 0, 0, 0};
-      for (int corner = 0; corner < 16; ++corner) {
-        long at[4];
+      if (!ran_) {  // nothing stepped yet
+        out.m1[i] = static_cast<float>(initial_[0]);
+        out.m10[i] = static_cast<float>(initial_[1]);
+        out.m100[i] = static_cast<float>(initial_[2]);
+        out.m1000[i] = static_cast<float>(initial_[3]);
+        out.solar[i] = 0.0f;
+        continue;
+      }
+      double m[4] = {0, 0, 0, 0}, c[4];
+      for (int corner = 0; corner < 8; ++corner) {
+        long at[3];
         double weight = 1;
-        for (int d = 0; d < 4; ++d) {
+        for (int d = 0; d < 3; ++d) {
           const bool up = (corner >> d) & 1;
           at[d] = base[d] + up;
           weight *= up ? frac[d] : 1.0 - frac[d];
         }
         if (!(weight > 0)) continue;
-        const State& st = states_[static_cast<std::size_t>(nodeAt_[static_cast<std::size_t>(Index(at))])];
-        for (int k = 0; k < 4; ++k) m[k] += weight * st.m[k];
+        Read(columnAt_[static_cast<std::size_t>(Slot(at))], e, c);
+        for (int k = 0; k < 4; ++k) m[k] += weight * c[k];
       }
       out.m1[i] = static_cast<float>(m[0]);
       out.m10[i] = static_cast<float>(m[1]);
       out.m100[i] = static_cast<float>(m[2]);
       out.m1000[i] = static_cast<float>(m[3]);
-      out.solar[i] = stepped_ ? static_cast<float>(SolarRadiation(last_.dayOfYear, last_.hour, cells_.latitudeDeg,
-                                                                  cells_.slopeDeg[i], cells_.aspectDeg[i],
-                                                                  last_.cloudPct, cells_.coverPct[i]))
-                              : 0.0f;
+      out.solar[i] = static_cast<float>(SolarRadiation(last_.dayOfYear, last_.hour, cells_.latitudeDeg,
+                                                       cells_.slopeDeg[i], cells_.aspectDeg[i], last_.cloudPct,
+                                                       cells_.coverPct[i]));
     }
   });
   // The cells conditioned on their own take their own moistures.

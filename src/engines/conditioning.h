@@ -3,6 +3,7 @@
 // cell's slope and aspect under cloud and canopy, and a cylindrical stick for each of the 1-,
 // 10-, 100- and 1000-hour fuels that carries heat and bound water along its radius, with a
 // sorption isotherm at its surface, exchange with the air, and rain.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -153,27 +154,35 @@ class HourlyConditioner {
 };
 
 // Dead fuel moistures conditioned at the nodes of a grid over elevation, slope direction and
-// cover, and read at each cell by multilinear interpolation between the nodes around it. The
-// slope direction is the horizontal part of the ground's normal (sine of the slope towards the
+// cover, and read at each cell by interpolation between the nodes around it. The slope
+// direction is the horizontal part of the ground's normal (sine of the slope towards the
 // aspect): sun on the ground is nearly linear in it and it has no seam at north or on flat
-// ground. Near fibre saturation the moistures bend sharply with every site value; where the
-// nodes' second differences at the last hour say the interpolation may be off by more than
-// the tolerance, the cells are conditioned again each on its own. Only nodes next to some cell
-// are stepped, so the work follows the spread of the terrain, not the number of cells.
+// ground. Cover takes the cells' own values when they have few, so that no moisture is read
+// across covers. Each column of nodes (one slope direction and cover) carries its own
+// elevations: where air nears saturation the moistures bend sharply with elevation, and the
+// column's steps are halved there until the interpolation's estimated error is within the
+// tolerance. Cells the grid still cannot serve (a bend across slope directions or covers,
+// ground beyond the grid's range) are conditioned each on its own. Only columns next to some
+// cell are stepped, over the cells' elevations, so the work follows the spread of the terrain,
+// not the number of cells.
 class GridConditioner {
  public:
   struct Spacing {
-    double elevationM = 40, direction = 0.05, coverPct = 10;
+    double elevationM = 80, direction = 0.05, coverPct = 10;  // elevation: before any halving
   };
   static constexpr double kTolerance = 0.0005;  // the interpolation's estimated error, fraction
+  static constexpr int kHalvings = 6;           // of a column's elevation steps, at most
+  static constexpr int kOwnCovers = 16;         // at most this many covers are taken as they are
   // The cells' arrays must outlive the conditioner. Throws std::bad_alloc when memory runs out.
   GridConditioner(const ConditioningCells& cells, double stationElevationM, const double initial[4],
                   const Spacing& spacing, int threads);
+  // Nodes so far: before a run those of the first elevation steps, after it all it stepped.
   std::size_t Nodes() const { return nodes_.size(); }
   // Cells conditioned again on their own after the last run.
   std::size_t ExactCells() const { return exactCell_.size(); }
-  // Steps the nodes through the hours, then the cells the grid cannot serve; progress runs
-  // from 0 to 1 (called from one thread at a time). False when cancelled.
+  // Steps the nodes through the hours, halving the columns' steps where they bend, then the
+  // cells the grid cannot serve; progress runs from 0 to 1 (called from one thread at a time).
+  // Runs once. False when cancelled.
   bool Run(const std::vector<HourlyWeather>& weather, int threads, const std::atomic<bool>& cancel,
            const std::function<void(double)>& progress);
   // Every cell's moistures (fractions) and its own solar radiation at the last hour; cells
@@ -184,27 +193,40 @@ class GridConditioner {
   struct Node {
     float elevationM, slopeDeg, aspectDeg, coverPct;
   };
-  struct State {
-    double m[4];
+  // A node of a column and the estimated error of interpolating from it to the next one up.
+  struct Entry {
+    double elevationM;
+    std::int32_t node;
+    double error;
   };
-  // The grid cell below a cell's values: lowest index and fraction on each axis; false without
-  // terrain.
-  bool Place(std::size_t i, long base[4], double frac[4]) const;
-  static bool CornerOf(const long base[4], const double frac[4], int corner, long at[4]);
-  long Index(const long at[4]) const;
-  bool Physical(const long at[4]) const;
-  double EstimatedError(const long base[4], const double frac[4]) const;
+  struct Column {
+    long at[3];
+    std::vector<Entry> entries;
+  };
+  // The columns below a cell's values (lowest index and fraction on the slope direction and
+  // cover axes) and its elevation; false without terrain.
+  bool Place(std::size_t i, long base[3], double frac[3], double* elevation) const;
+  static bool CornerOf(const long base[3], const double frac[3], int corner, long at[3]);
+  long Slot(const long at[3]) const;
+  bool Physical(const long at[3]) const;
+  // A column's moistures at an elevation; returns the interval's estimated error.
+  double Read(std::int32_t column, double elevation, double m[4]) const;
+  double EstimatedError(const long base[3], const double frac[3], double elevation) const;
+  void AddNode(const long at[3], double elevation);
+  bool StepNodes(std::size_t from, const std::vector<HourlyWeather>& weather, int threads,
+                 const std::atomic<bool>& cancel, const std::function<void(double)>& report);
   ConditioningCells cells_;
   Spacing spacing_;
-  double origin_[4] = {0, 0, 0, 0}, step_[4] = {1, 1, 1, 1};
-  long dims_[4] = {0, 0, 0, 0};
-  std::vector<std::int32_t> nodeAt_;  // dense over the grid, -1 where no cell needs the node
+  double origin_[3] = {0, 0, 0}, step_[3] = {1, 1, 1};
+  long dims_[3] = {0, 0, 0};
+  std::vector<double> covers_;          // the cells' own covers when they have few, else empty
+  std::vector<std::int32_t> columnAt_;  // dense over the axes, -1 where no cell needs a column
+  std::vector<Column> columns_;
   std::vector<Node> nodes_;
-  std::vector<State> states_;
-  std::vector<StickPack> packs_;  // the nodes' sticks, kLanes nodes to a pack
+  std::vector<std::array<double, 4>> moisture_;  // per node, after the hours stepped
   double initial_[4];
   HourlyWeather last_;
-  bool stepped_ = false;
+  bool ran_ = false;
   double stationElevationM_;
   std::vector<std::int32_t> exactCell_;  // cells conditioned on their own
   ConditioningResult exact_;             // their moistures, in that order
