@@ -83,6 +83,7 @@ std::string GetHelpTopicPath(int topic) {
 std::string ComposeHelpAddress(const std::string& base, int topic) { return base + GetHelpTopicPath(topic); }
 
 std::optional<std::string> ReadHelpBaseFile(const std::string& path) {
+  if (!platform::IsRegularFile(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string line;

@@ -12,6 +12,7 @@
 
 #include "engines/parallel_rows.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "platform/services.h"
 
 namespace engines {
@@ -154,7 +155,8 @@ std::unique_ptr<LandscapeSource> OpenGeoTiff(const std::string& path, std::strin
 std::unique_ptr<LandscapeSource> OpenLandscape(const std::string& path, std::string* error) {
   std::string dummy;
   if (!error) error = &dummy;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // A FIFO would block the open.
+  std::FILE* f = platform::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
   if (!f) {
     *error = "cannot open " + path;
     return nullptr;

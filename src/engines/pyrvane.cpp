@@ -22,6 +22,7 @@
 #include "engines/spotting.h"
 #include "landscape/units.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
 
 using namespace engines;
 
@@ -79,6 +80,7 @@ bool Burnable(int fm) { return fm > 0 && fm <= 256 && !(fm >= 90 && fm <= 99); }
 // Samples a one-band raster at map coordinates; false when it cannot be read.
 bool SampleRaster(const std::string& path, int rows, int cols, double west, double north, double cell,
                   std::vector<float>& out) {
+  if (!platform::IsRegularFile(path)) return false;  // a FIFO would block the library's open
   GDALAllRegister();
   std::unique_ptr<GDALDataset> ds(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
   if (!ds || ds->GetRasterCount() < 1) return false;

@@ -428,6 +428,12 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Null for what is not a file of bytes: a FIFO would block the open.
+std::unique_ptr<std::FILE, FileCloser> OpenFile(const std::string& path) {
+  return std::unique_ptr<std::FILE, FileCloser>(platform::IsRegularFile(path) ? std::fopen(path.c_str(), "rb")
+                                                                              : nullptr);
+}
+
 bool GeoTiffGeometry(const std::string& path, int& columns, int& rows, double& west, double& south, double& size,
                      std::string& projection) {
   Dataset ds = OpenReadOnly(path);
@@ -451,7 +457,7 @@ void ShowCorner(GenerationSettings& s, double x, double y) {
 }  // namespace
 
 bool CheckAsciiGridHeader(GenerationSettings& s, const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  auto f = OpenFile(path);
   if (!f) {
     platform::Tell("Error opening " + path);
     return false;
@@ -606,7 +612,7 @@ bool ChooseProjectionFile(GenerationSettings& s, const std::string& prjPath) {
 
 void ReadGridGeometry(GenerationSettings& s, const std::string& path) {
   if (Lower(platform::Extension(path)) == ".asc") {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    auto f = OpenFile(path);
     if (!f) {
       platform::Tell("Error opening " + path);
       return;
@@ -692,7 +698,7 @@ void TakeSourceHeader(GenerationSettings& s, const std::string& path, SourceKind
     l.gridPath.clear();
     // A landscape written by the generator brings back those of its grids that still exist.
     if (kind == SourceKind::kLcp && !h.layerFiles[k].empty()) {
-      if (std::unique_ptr<std::FILE, FileCloser> f{std::fopen(h.layerFiles[k].c_str(), "rb")}) {
+      if (auto f = OpenFile(h.layerFiles[k])) {
         l.gridPath = h.layerFiles[k];
         l.useSource = false;
       }
@@ -703,7 +709,7 @@ void TakeSourceHeader(GenerationSettings& s, const std::string& path, SourceKind
 }  // namespace
 
 bool LoadSourceLcp(GenerationSettings& s, const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  auto f = OpenFile(path);
   if (!f) {
     platform::Tell("Error opening file");
     return false;
@@ -733,7 +739,7 @@ bool LoadSourceGeoTiff(GenerationSettings& s, const std::string& path) {
 
 bool ChooseSourceLandscape(GenerationSettings& s, const std::string& path) {
   if (Lower(platform::Extension(path)) != ".lcp") return LoadSourceGeoTiff(s, path);
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  auto f = OpenFile(path);
   if (!f) {
     platform::Tell("Failed to open landscape file!");
     return false;

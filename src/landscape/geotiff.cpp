@@ -12,6 +12,7 @@
 #include "landscape/header.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/paths.h"
 #include "themes/band_statistics.h"
 
 namespace landscape {
@@ -79,6 +80,7 @@ void DatasetCloser::operator()(GDALDataset* ds) const {
 
 Dataset OpenReadOnly(const std::string& path) {
   EnsureGdal();
+  if (!platform::IsRegularFile(path)) return nullptr;  // a FIFO would block the library's open
   return Dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
 }
 

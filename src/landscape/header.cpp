@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "landscape/geo.h"
+#include "platform/paths.h"
 
 
 namespace {
@@ -215,6 +216,7 @@ int landscape::FillHeaderFromGeoTiff(GDALDataset* ds, const double gt[6], CHeade
 }
 
 int CHeaderData::ReadGeoTiffHeader(const std::string& path) {
+  if (!platform::IsRegularFile(path)) return -1;  // a FIFO would block the library's open
   std::unique_ptr<GDALDataset> ds(
       GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
   if (!ds) return -1;

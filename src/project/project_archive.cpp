@@ -105,6 +105,7 @@ class Collector {
   void Atmosphere(const std::string& path) {
     if (path.empty()) return;
     Plain(path);
+    if (!IsRegularFile(path)) return;  // named missing by Plain's item
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
     const std::string folder = FolderWithSeparator(path);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/paths.h"
 #include "runs/run.h"
 #include "weather/wx_stream.h"
 
@@ -32,6 +33,7 @@ int ScanLongs(const std::string& line, long* v, int most) {
 }
 
 bool FirstWordIsMetric(const std::string& path) {
+  if (!platform::IsRegularFile(path)) return false;
   std::ifstream f(path);
   std::string word;
   f >> word;
@@ -54,6 +56,7 @@ WindGridCounts GustforgeGridCounts(double north, double east, double south, doub
 }
 
 int WtrAirTemperatureAt(const std::string& wtrPath, const platform::OleDateTime& when) {
+  if (!platform::IsRegularFile(wtrPath)) return 0;
   std::ifstream f(wtrPath);
   if (!f) return 0;
   const bool metric = FirstWordIsMetric(wtrPath);
@@ -117,6 +120,7 @@ int WtrAirTemperatureAt(const std::string& wtrPath, const platform::OleDateTime&
 }
 
 int WndCloudCoverAt(const std::string& wndPath, const platform::OleDateTime& when) {
+  if (!platform::IsRegularFile(wndPath)) return 1;
   std::ifstream f(wndPath);
   if (!f) return 1;
   int result = 0;

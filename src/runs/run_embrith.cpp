@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "project/document.h"
 #include "runs/run_host.h"
 #include "runs/run_mtt.h"
@@ -264,7 +265,8 @@ std::string BuildEmbrithRunLog(const CRun& run, CEmbrith& e, const RunLogFacts& 
   if (run.inputs.windType == 5 && !run.embrith.atmFile.empty()) {
     const std::string& atm = run.embrith.atmFile;
     log += FormatC("#Contents of EMBRITH_ATM_FILE: %s\r\n", atm.c_str());
-    std::ifstream in(atm, std::ios::binary);
+    std::ifstream in;
+    if (platform::IsRegularFile(atm)) in.open(atm, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
       if (line.size() > 511) line.resize(511);

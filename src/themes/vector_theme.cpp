@@ -63,7 +63,7 @@ std::unique_ptr<OGRCoordinateTransformation> ShapefileTransform(const std::strin
                                                                 const std::string& projection) {
   if (projection.empty() || projection == "[\"null\"]" || projection == "(null)") return nullptr;
   const std::string prj = platform::ReplaceExtension(path, ".prj");
-  std::FILE* f = std::fopen(prj.c_str(), "r");
+  std::FILE* f = platform::IsRegularFile(prj) ? std::fopen(prj.c_str(), "r") : nullptr;
   if (!f) return nullptr;
   char line[1024] = {};
   const bool read = std::fgets(line, sizeof line, f) != nullptr;

@@ -59,18 +59,19 @@ bool CZipFile::Open(const std::string& path, int flags, bool throwOnError) {
   if (flags & modeCreate)
     oflags |= O_RDWR | O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
   else
-    oflags |= (flags & modeReadWrite) ? O_RDWR : O_RDONLY;
+    oflags |= ((flags & modeReadWrite) ? O_RDWR : O_RDONLY) | O_NONBLOCK;  // a FIFO would wait for a writer
   int fd = ::open(path.c_str(), oflags, 0666);
   if (fd < 0) {
     if (throwOnError) ZipThrowErrno(path);
     return false;
   }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (throwOnError) ZipThrowErrno(path, EISDIR);
+    if (throwOnError) ZipThrowErrno(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     return false;
   }
+  if (oflags & O_NONBLOCK) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   path_ = path;
   pos_ = 0;

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 
 namespace landscape::ui {
 
@@ -63,7 +64,7 @@ void CConvertLCPtoGeoTiffDlg::OnSourceLcp() {
   if (!path) return;
   CloseSource();
   sourcePath_.clear();
-  source_ = static_cast<GDALDataset*>(GDALOpen(path->c_str(), GA_ReadOnly));
+  source_ = platform::IsRegularFile(*path) ? static_cast<GDALDataset*>(GDALOpen(path->c_str(), GA_ReadOnly)) : nullptr;
   if (!source_) {
     ShowFields();
     platform::Tell("Invalid LCP file\n");

@@ -25,6 +25,7 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "project/document.h"
 #include "project/work_area.h"
 #include "runs/run_exec_editor_checks.h"
@@ -618,7 +619,8 @@ void CRunInputsPage::OpenWindGrid(std::string& file) {
 
 bool CRunInputsPage::CheckGridExtent(const std::string& path) {
   GDALAllRegister();
-  std::unique_ptr<GDALDataset> data(static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly)));
+  std::unique_ptr<GDALDataset> data(
+      platform::IsRegularFile(path) ? static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly)) : nullptr);
   if (!data) {
     platform::Tell(platform::FormatC("Error opening %s", path.c_str()));
     return false;
