@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
@@ -50,6 +51,11 @@ TEST(InputsPageActions, WindGridMustCoverTheAnalysisArea) {
   EXPECT_EQ(messages.Texts()[0].rfind("Error: Grid extent less than analysis area extent\nAnalysis North: ", 0), 0u);
   EXPECT_FALSE(page->CheckGridExtent(p.Write("none.asc", "not a grid")));
   EXPECT_EQ(messages.Texts().back().rfind("Error opening ", 0), 0u);
+  // A FIFO typed as the grid's name is refused without waiting for a writer.
+  const std::string pipe = (p.dir / "pipe.asc").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(page->CheckGridExtent(pipe));
+  EXPECT_EQ(messages.Texts().back(), "Error opening " + pipe);
 
   // A refused grid is not taken; a covering one is, through the page's menu.
   page->windType = 2;
