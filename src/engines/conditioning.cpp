@@ -411,7 +411,16 @@ inline void StepSticks(StickNodes<W>& s, int size, double hours, const StickAir*
 
 // The pack's width gains from wider vectors where the processor has them; results are the same.
 // Everything it calls is inlined into each version (clang takes the versions alone).
-#if defined(__clang__)
+// Under the race check one version: the chooser between versions runs while the program is
+// loaded, before the sanitizer is ready, and its instrumented entry crashes.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PV_RACE_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(PV_RACE_CHECK)
+#define PV_STICK_VERSIONS
+#elif defined(__clang__)
 #define PV_STICK_VERSIONS gnu::target_clones("avx512f", "avx2", "default")
 #else
 #define PV_STICK_VERSIONS gnu::flatten, gnu::target_clones("avx512f", "avx2", "default")
