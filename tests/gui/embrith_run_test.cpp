@@ -27,6 +27,7 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "legend_sight.h"
 #include "program_fixture.h"
 #include "project/document.h"
 #include "project/work_area.h"
@@ -223,14 +224,12 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
   EXPECT_NE(doc->FindWindVectorLegend(run.embrithWindVectors), nullptr);
   program_test::Command(frame, views::cmd::kViewLegend);
   widgets::FlushEvents(2);
-  const views::ui::CLegendDialog* legend = views::ui::CLegendDialog::Of(*doc);
+  views::ui::CLegendDialog* legend = views::ui::CLegendDialog::Of(*doc);
   ASSERT_NE(legend, nullptr);
   const std::vector<views::LegendArrowColumn>& legendColumns = legend->Content().arrows;
   EXPECT_TRUE(std::any_of(legendColumns.begin(), legendColumns.end(), [&](const views::LegendArrowColumn& c) {
     return c.theme == run.embrithWindVectors && !c.classes.empty();
   }));
-  program_test::Command(frame, views::cmd::kViewLegend);  // closed again before the project is saved
-  widgets::FlushEvents(2);
   views::ui::CPVN4View* tree = views::ui::FindTreeView(doc);
   ASSERT_TRUE(tree);
   const wxTreeItemId arrows = RunOverlayItem(*tree, run.embrithWindVectors);
@@ -299,7 +298,10 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
 
   // File > Save As keeps the grids in the project's archive (GDAL knows archives by their
   // extension: a .pzp is named in braces); closed and opened again from File > Open, the run
-  // has them and its arrows, and saving again gives the same bytes.
+  // has them and its arrows, and saving again gives the same bytes, the legend window open
+  // throughout.
+  ASSERT_TRUE(legend->IsShown());
+  ASSERT_TRUE(legend_test::Settled(*legend, wxRect()));
   const std::string a = (folder / "winds_a.pvn").string(), b = (folder / "winds_b.pvn").string();
   const std::string pzpA = (folder / "winds_a.pzp").string(), pzpB = (folder / "winds_b.pzp").string();
   for (const std::string& p : {a, b, pzpA, pzpB}) fs::remove(p);
@@ -324,6 +326,9 @@ TEST_F(EmbrithRunWindow, GeneratedWindsAreKeptDrawnSavedAndExported) {
   EXPECT_EQ(back.windGrids.direction, kept.direction);
   ASSERT_NE(back.embrithWindVectors, nullptr);
   EXPECT_EQ(back.embrithWindVectors->count, arrowCount);
+  views::ui::CLegendDialog* reopenedLegend = views::ui::CLegendDialog::Of(*reopened);
+  ASSERT_TRUE(reopenedLegend && reopenedLegend->IsShown());
+  EXPECT_TRUE(legend_test::Settled(*reopenedLegend, wxRect()));
   dialogs_->AnswerSaveFile(b);
   program_test::Command(frame, cmd::kSaveAs);
   widgets::FlushEvents();

@@ -20,6 +20,7 @@
 #include "views/ui/map_view.h"
 #include "views/ui/shader_bar.h"
 #include "views/view_commands.h"
+#include "legend_sight.h"
 #include "program_fixture.h"
 #include "widgets/screenshot.h"
 
@@ -142,6 +143,7 @@ TEST_F(ProjectFileWindow, AReopenedProjectLooksAsItWasSaved) {
   const std::string archive = (fs::path(Folder()) / "looks.pza").string();
   const fs::path elsewhere = fs::path(Folder()) / "extracted";
   constexpr int kTreeWidth = 310;
+  wxRect legendSaved;
   {
     MainFrame* frame = Start({SampleLcp()});
     ASSERT_TRUE(frame);
@@ -158,6 +160,12 @@ TEST_F(ProjectFileWindow, AReopenedProjectLooksAsItWasSaved) {
     Command(frame, views::cmd::kViewLegend);
     widgets::FlushEvents();
     ASSERT_EQ(child->TreeWidth(), kTreeWidth);
+    views::ui::CLegendDialog* legend = views::ui::CLegendDialog::Of(*doc);
+    ASSERT_TRUE(legend);
+    ASSERT_TRUE(legend_test::EveryClassInSight(*legend)) << legend_test::RowsText(*legend);
+    ASSERT_TRUE(legend_test::Settled(*legend, wxRect()));
+    legendSaved = legend->GetRect();
+
     fs::remove(path);
     dialogs_->AnswerSaveFile(path);
     Command(frame, cmd::kSaveAs);
@@ -220,6 +228,10 @@ TEST_F(ProjectFileWindow, AReopenedProjectLooksAsItWasSaved) {
     EXPECT_TRUE(legend->IsShown());
     EXPECT_EQ(legend->GetTitle().utf8_string(), "looks Legend");
     EXPECT_EQ(legend->Content().themeName, doc->GetVisibleTheme()->name);
+    // Where and as large as it was saved: it already showed every class, so nothing grows.
+    EXPECT_TRUE(legend_test::EveryClassInSight(*legend)) << legend_test::RowsText(*legend);
+    EXPECT_TRUE(legend_test::Settled(*legend, legendSaved)) << legend_test::RectText(legend->GetRect()) << " saved "
+                                                            << legend_test::RectText(legendSaved);
     EXPECT_FALSE(doc->IsModified());
     if (open) {
       ASSERT_TRUE(frame->DocManager()->CloseDocument(frame->DocManager()->GetCurrentDocument()));

@@ -99,13 +99,24 @@ CLegendDialog::CLegendDialog(wxWindow* parent, CPVN4Doc& doc)
 
   // The window manager may settle a new window's size after it shows: look again once it has.
   settleTimer_.SetOwner(this);
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { GrowToContent(); }, settleTimer_.GetId());
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    placing_ = false;
+    GrowToContent();
+  }, settleTimer_.GetId());
   Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
     e.Skip();
     if (!e.IsShown()) return;
     settleTries_ = 0;
     CallAfter([this] { GrowToContent(); });
     settleTimer_.StartOnce(300);
+  });
+  // The window manager places a new window itself, whatever position it was given before it
+  // showed: once it has, the window goes where it was meant to be.
+  Bind(wxEVT_MOVE, [this](wxMoveEvent& e) {
+    e.Skip();
+    if (!placing_ || !IsShown()) return;
+    placing_ = false;
+    if (GetPosition() != placedAt_) CallAfter([this] { Move(placedAt_); });
   });
 
   doc_.windows.updateLegend = [this] { UpdateLegend(); };
@@ -119,6 +130,8 @@ void CLegendDialog::PlaceFirstTime() {
   if (saved.right > saved.left && saved.bottom > saved.top) {
     SetSize(static_cast<int>(saved.left), static_cast<int>(saved.top), static_cast<int>(saved.right - saved.left),
             static_cast<int>(saved.bottom - saved.top));
+    placedAt_ = GetPosition();
+    placing_ = true;
     return;
   }
   // Beside the other projects' legend windows rather than on top of them.
@@ -132,6 +145,8 @@ void CLegendDialog::PlaceFirstTime() {
   at.x = std::clamp(at.x, screen.x, std::max(screen.x, screen.GetRight() - GetSize().x));
   at.y = std::clamp(at.y, screen.y, std::max(screen.y, screen.GetBottom() - GetSize().y));
   Move(at);
+  placedAt_ = at;
+  placing_ = true;
 }
 
 wxRect CLegendDialog::Screen() const {
@@ -140,13 +155,13 @@ wxRect CLegendDialog::Screen() const {
 }
 
 void CLegendDialog::GrowToContent() {
-  // Every class in sight: a window smaller than its rows grows (within the screen; past it
-  // the rows scroll). A larger one keeps the size the user gave it.
-  // The rows' own client size is known only once the window is on screen; before, the need
-  // is counted from where the rows start, and checked again when the window shows.
+  // Every class in sight: a window whose rows are smaller than its classes grows (within the
+  // screen; past it the rows scroll). One that shows them all keeps the size the user gave it.
+  // The rows' own client size is known only once the window is on screen; before, the room is
+  // counted from where the rows start, and checked again when the window shows.
   Layout();
   const wxRect screen = Screen();
-  const wxSize client = GetClientSize(), virt = rows_->GetVirtualSize(), rows = rows_->GetClientSize();
+  const wxSize client = GetClientSize(), rows = rows_->GetClientSize();
   const bool known = IsShownOnScreen() && rows.x > 0 && rows.y > 0;
   // Shown but not yet sized by the window manager (a client of a pixel or two): sizing from
   // that would shrink the window, so look again shortly.
@@ -154,8 +169,11 @@ void CLegendDialog::GrowToContent() {
     if (++settleTries_ < 20) settleTimer_.StartOnce(100);
     return;
   }
-  const wxSize need = known ? wxSize(client.x + virt.x - rows.x + 24, client.y + virt.y - rows.y + 8)
-                            : wxSize(virt.x + 24, rows_->GetPosition().y + virt.y + 8);
+  // The classes' own size: the rows' virtual size is never smaller than their client area,
+  // so measuring by it would find a full window too small on every look.
+  const wxSize room = known ? rows : wxSize(client.x, client.y - rows_->GetPosition().y);
+  if (room.x >= contentSize_.x && room.y >= contentSize_.y) return;
+  const wxSize need(client.x - room.x + contentSize_.x + 24, client.y - room.y + contentSize_.y + 8);
   const wxSize want(std::min(need.x, screen.width * 2 / 3), std::min(need.y, screen.height * 9 / 10));
   if (client.x >= want.x && client.y >= want.y) return;
   SetClientSize(std::max(client.x, want.x), std::max(client.y, want.y));
@@ -235,6 +253,7 @@ void CLegendDialog::UpdateLegend() {
     // Nothing to explain: the rows go, the button and units stay as they were.
     picture_->SetBitmap(wxNullBitmap);
     rows_->SetVirtualSize(1, 1);
+    contentSize_ = wxSize(1, 1);
     rows_->Scroll(0, 0);
     themeButton_->Disable();
     return;
@@ -271,6 +290,7 @@ void CLegendDialog::UpdateLegend() {
     overlayButtons_[i]->SetSize(box.x, box.y, box.width, box.height);
   }
   rows_->SetVirtualSize(image.Width(), image.Height());
+  contentSize_ = wxSize(image.Width(), image.Height());
   rows_->Scroll(0, 0);
   GrowToContent();
   rows_->Refresh();

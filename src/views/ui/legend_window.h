@@ -74,6 +74,9 @@ class CLegendDialog : public wxDialog, public DocumentObserver {
   bool updatePending_ = false;
   wxTimer settleTimer_;
   int settleTries_ = 0;  // looks while the window manager has not sized it yet, for 2 s at most
+  wxSize contentSize_{1, 1};  // the classes' picture
+  wxPoint placedAt_;
+  bool placing_ = false;  // shown, but not yet where it was placed
   LegendContent content_;
   LegendRowsLayout layout_;
 };
