@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <numeric>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "engine_fixture.h"
 #include "engines/inputs_file.h"
 #include "engines/mtt_engine.h"
+#include "engines/pyrvane.h"
 #include "support/shape_files.h"
 
 namespace mtt = engines::mtt;
@@ -263,6 +267,31 @@ TEST(TomEngine, TreatsTheClearableHalfOnAGridFromTheAreaCorner) {
     }
   EXPECT_GT(treated, 0);
   EXPECT_LE(treated, 0.1 * 27 * 36 + 9);
+}
+
+// A run's monitor asks for the inner engine while the worker runs, and a treatment run takes
+// its own engine on the worker instead of a lent one: the race check sees the two meet.
+TEST(TomEngine, TheMonitorReadsTheInnerEngineWhileTheWorkerTakesItsOwn) {
+  TomFiles f;
+  auto e = f.Engine(TomAppendix(f.ideal, f.ignition));
+  e->SetAnalysisArea(1850, 1045, 3190, 2115);
+  CPyrvane lent;
+  e->SetPyrvane(&lent);
+  std::atomic<bool> done{false};
+  int rc = 0;
+  std::thread worker([&] {
+    rc = e->LaunchTOM();
+    done = true;
+  });
+  std::set<const CPyrvane*> seen;
+  while (!done) {
+    seen.insert(e->GetPyrvane());
+    std::this_thread::yield();
+  }
+  worker.join();
+  ASSERT_EQ(rc, 1) << e->CommandFileError(rc);
+  EXPECT_NE(e->GetPyrvane(), &lent);
+  for (const CPyrvane* p : seen) EXPECT_TRUE(p == &lent || p == e->GetPyrvane());
 }
 
 TEST(TomEngine, AnIdealLandscapeLikeTheCurrentOneGivesEmptyTreatmentsAndCancelFails) {
