@@ -1,6 +1,7 @@
 // The Landscape commands and the LCP to GeoTIFF dialog, with scripted file choices and GDAL's
 // own reader as the judge of what was written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <gdal_priv.h>
 #include <wx/button.h>
 
@@ -123,6 +124,11 @@ TEST_F(LandscapeCommandsTest, ConvertDialogChecksInOrderAndConverts) {
   dialogs.AnswerOpenFile(Path("junk.lcp"));
   dlg->OnSourceLcp();
   EXPECT_TRUE(dlg->SourcePath().empty());
+  // A FIFO chosen as the source is refused without waiting for a writer.
+  ASSERT_EQ(::mkfifo(Path("pipe.lcp").c_str(), 0600), 0);
+  dialogs.AnswerOpenFile(Path("pipe.lcp"));
+  dlg->OnSourceLcp();
+  EXPECT_TRUE(dlg->SourcePath().empty());
 
   // A source without projection asks for a projection file.
   fs::copy_file(Sample("sample.lcp"), Path("bare.lcp"));
@@ -147,6 +153,7 @@ TEST_F(LandscapeCommandsTest, ConvertDialogChecksInOrderAndConverts) {
   EXPECT_EQ(messages.Texts(),
             (std::vector<std::string>{
                 "Error. No source LCP file selected. Select an LCP file.",
+                "Invalid LCP file\n",
                 "Invalid LCP file\n",
                 "No projection information found.\nPlease select the appropriate ESRI projection file (*.prj)",
                 "Error. No projection information. Please select an appropriate source projection file.",
