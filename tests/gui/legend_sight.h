@@ -3,20 +3,26 @@
 #include <wx/toplevel.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
-#include "runs_gui_support.h"
 #include "views/ui/legend_window.h"
+#include "widgets/screenshot.h"
 
 namespace legend_test {
 
+// Dispatches events until the condition holds or the time is up; whether it holds. (Counting
+// rounds is not enough: with events queued a round returns at once.)
+inline bool PumpFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!condition() && std::chrono::steady_clock::now() < until) widgets::FlushEvents(1);
+  return condition();
+}
+
 // The window manager applies the size a window asks for a moment later: wait for it (3 s).
 inline bool EveryClassInSight(views::ui::CLegendDialog& window) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  return runs_gui::PumpUntil([&] {
-    return window.Rows()->GetClientSize().y >= window.Rows()->GetVirtualSize().y ||
-           std::chrono::steady_clock::now() > until;
-  }) && window.Rows()->GetClientSize().y >= window.Rows()->GetVirtualSize().y;
+  return PumpFor([&] { return window.Rows()->GetClientSize().y >= window.Rows()->GetVirtualSize().y; },
+                 std::chrono::seconds(3));
 }
 
 inline std::string RowsText(views::ui::CLegendDialog& window) {
@@ -34,17 +40,12 @@ inline std::string RectText(const wxRect& r) {
 // 3 s at most; whether it does.
 inline bool Settled(wxTopLevelWindow& window, const wxRect& rect) {
   using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
-  auto still = start;
+  auto still = clock::now();
   wxRect last = window.GetRect();
-  auto done = [&] {
-    return clock::now() - still > std::chrono::milliseconds(500) && (rect.IsEmpty() || last == rect);
-  };
-  while (!done() && clock::now() - start < std::chrono::seconds(3)) {
-    runs_gui::PumpUntil([] { return false; }, 1);
+  return PumpFor([&] {
     if (window.GetRect() != last) last = window.GetRect(), still = clock::now();
-  }
-  return done();
+    return clock::now() - still > std::chrono::milliseconds(500) && (rect.IsEmpty() || last == rect);
+  }, std::chrono::seconds(3));
 }
 
 }  // namespace legend_test

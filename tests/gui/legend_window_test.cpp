@@ -291,4 +291,40 @@ TEST_F(LegendWindow, EachOfTwoProjectsLegendFollowsItsOwnMap) {
   fs::remove_all(dir);
 }
 
+// A legend window the user made larger than its classes keeps that size whatever the project
+// does next; made too small for them, it grows at the next change until every class shows.
+TEST_F(LegendWindow, KeepsTheUsersSizeWhileEveryClassShowsAndGrowsOnlyWhenOneDoesNot) {
+  app::ui::MainFrame* frame = Start({program_test::SampleLcp()});
+  ASSERT_NE(frame, nullptr);
+  CPVN4Doc* doc = app::ui::ActiveProject(*frame);
+  ASSERT_NE(doc, nullptr);
+  program_test::Command(frame, views::cmd::kViewLegend);
+  widgets::FlushEvents();
+  CLegendDialog* legend = CLegendDialog::Of(*doc);
+  ASSERT_NE(legend, nullptr);
+  ASSERT_TRUE(legend->IsShown());
+  ASSERT_TRUE(legend_test::EveryClassInSight(*legend)) << legend_test::RowsText(*legend);
+  ASSERT_TRUE(legend_test::Settled(*legend, wxRect()));
+
+  const wxSize roomy = legend->GetClientSize() + wxSize(60, 80);
+  ASSERT_TRUE(window_manager::Resize(*legend, roomy.x, roomy.y));
+  ASSERT_TRUE(legend_test::Settled(*legend, wxRect()));
+  ASSERT_EQ(legend->GetClientSize(), roomy);
+  const wxRect users = legend->GetRect();
+  for (int i = 0; i < 3; ++i) {
+    doc->NotifyChanged();
+    widgets::FlushEvents(2);
+  }
+  EXPECT_TRUE(legend_test::Settled(*legend, users))
+      << legend_test::RectText(legend->GetRect()) << " after the user's " << legend_test::RectText(users);
+
+  ASSERT_TRUE(window_manager::Resize(*legend, roomy.x, 140));
+  ASSERT_TRUE(legend_test::Settled(*legend, wxRect()));
+  ASSERT_FALSE(legend_test::EveryClassInSight(*legend)) << legend_test::RowsText(*legend);
+  doc->NotifyChanged();
+  widgets::FlushEvents(2);
+  EXPECT_TRUE(legend_test::EveryClassInSight(*legend)) << legend_test::RowsText(*legend);
+  EXPECT_EQ(legend->GetClientSize().x, roomy.x);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <initializer_list>
 #include <string>
 
 #include <X11/Xatom.h>
@@ -52,25 +53,42 @@ std::vector<std::string> StackedTitles() {
   return out;
 }
 
-bool Close(wxTopLevelWindow& window) {
-  Display* dpy = wxGetX11Display();
-  if (!dpy) return false;
-  const Window root = DefaultRootWindow(dpy);
+namespace {
+
+// The client window the window manager lists under the window's title, or 0.
+Window Find(Display* dpy, const wxTopLevelWindow& window) {
   const std::string title = window.GetTitle().utf8_string();
-  Window found = 0;
   for (const auto& [w, name] : Listed(dpy, "_NET_CLIENT_LIST"))
-    if (!found && name == title) found = w;
-  if (!found) return false;
+    if (name == title) return w;
+  return 0;
+}
+
+bool Send(Display* dpy, Window w, const char* message, std::initializer_list<long> data) {
   XEvent e{};
   e.xclient.type = ClientMessage;
-  e.xclient.window = found;
-  e.xclient.message_type = XInternAtom(dpy, "_NET_CLOSE_WINDOW", False);
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy, message, False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = CurrentTime;
-  e.xclient.data.l[1] = 2;
-  XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  int i = 0;
+  for (long v : data) e.xclient.data.l[i++] = v;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(dpy);
   return true;
+}
+
+}  // namespace
+
+bool Close(wxTopLevelWindow& window) {
+  Display* dpy = wxGetX11Display();
+  const Window w = dpy ? Find(dpy, window) : 0;
+  return w && Send(dpy, w, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+}
+
+bool Resize(wxTopLevelWindow& window, int width, int height) {
+  Display* dpy = wxGetX11Display();
+  const Window w = dpy ? Find(dpy, window) : 0;
+  // Width and height given, asked for by the user's side (as a border drag is).
+  return w && Send(dpy, w, "_NET_MOVERESIZE_WINDOW", {(1 << 10) | (1 << 11) | (2 << 12), 0, 0, width, height});
 }
 
 }  // namespace window_manager

@@ -11,6 +11,10 @@ namespace window_manager {
 // manager lists it.
 bool Close(wxTopLevelWindow& window);
 
+// Asks the window manager to give the window this client size, as dragging its border does;
+// false when no window manager lists it.
+bool Resize(wxTopLevelWindow& window, int width, int height);
+
 // The titles of the windows the window manager lists, from the bottom of the stack to its top.
 std::vector<std::string> StackedTitles();
 
