@@ -181,7 +181,7 @@ TEST(Conditioning, PackedSticksGiveWhatSticksOfTheirOwnGive) {
     for (int hour = 0; hour < 12; ++hour) {
       const double hours = hour == 7 ? 6.0 : 1.0;
       StickAir air[StickPack::kLanes];
-      for (int k = 0; k < places; ++k) air[k] = airs[(hour + 3 * k) % 8];
+      for (int k = 0; k < places; ++k) air[k] = airs[(hour + 3 * k) % std::size(airs)];
       if (hour == 4)
         for (int k = 0; k < places; ++k) air[k].rainMm = 0;  // none in rain
       double m[StickPack::kLanes][4];
@@ -192,7 +192,8 @@ TEST(Conditioning, PackedSticksGiveWhatSticksOfTheirOwnGive) {
               << places << " places, hour " << hour << ", place " << k << ", class " << c;
     }
     StickAir air[StickPack::kLanes];
-    for (int k = 0; k < places; ++k) air[k] = airs[k];
+    // A full pack has more places than the table has rows.
+    for (int k = 0; k < places; ++k) air[k] = airs[k % std::size(airs)];
     air[places - 1].humidityPct = std::nan("");
     double m[StickPack::kLanes][4];
     EXPECT_THROW(pack.Step(1.0, air, m), std::invalid_argument);
