@@ -9,9 +9,12 @@ namespace engines {
 namespace {
 
 // Decided once per process: every cell of every run takes the same functions.
-const int kWidth = __builtin_cpu_supports("avx512f")                                           ? 8
-                   : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? 4
-                                                                                      : 1;
+int LaneWidth() {
+  __builtin_cpu_init();  // this runs among the constructors, perhaps before the library's own
+  if (__builtin_cpu_supports("avx512f")) return 8;
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? 4 : 1;
+}
+const int kWidth = LaneWidth();
 
 }  // namespace
 
