@@ -566,6 +566,30 @@ StickPack::StickPack(int places, const double initial[4]) : places_(std::clamp(p
   }
 }
 
+void StickPack::Save(int place, double* state) const {
+  for (int c = 0; c < 4; ++c) {
+    const StickNodes<kLanes>& s = nodes_[c];
+    for (int j = 0; j < kN; ++j) {
+      *state++ = s.moist[j][place];
+      *state++ = s.temp[j][place];
+    }
+    *state++ = s.vapourOut[place];
+    *state++ = s.warmed[place] ? 1.0 : 0.0;
+  }
+}
+
+void StickPack::Load(int place, const double* state) {
+  for (int c = 0; c < 4; ++c) {
+    StickNodes<kLanes>& s = nodes_[c];
+    for (int j = 0; j < kN; ++j) {
+      s.moist[j][place] = *state++;
+      s.temp[j][place] = *state++;
+    }
+    s.vapourOut[place] = *state++;
+    s.warmed[place] = *state++ >= 0.5;
+  }
+}
+
 void StickPack::Step(double hours, const StickAir* air, double (*m)[4]) {
   if (places_ == 0) return;
   for (int k = 0; k < places_; ++k) CheckAir(hours, air[k]);
@@ -995,18 +1019,48 @@ bool GridConditioner::Place(std::size_t i, long base[3], double frac[3], double*
   return true;
 }
 
-double GridConditioner::Read(std::int32_t column, double elevation, double m[4]) const {
+std::size_t GridConditioner::Interval(std::int32_t column, double elevation, double* t) const {
   const std::vector<Entry>& entries = columns_[static_cast<std::size_t>(column)].entries;
   const auto above = std::upper_bound(entries.begin(), entries.end(), elevation,
                                       [](double v, const Entry& x) { return v < x.elevationM; });
   const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(above - entries.begin()), 1,
                                                 entries.size() - 1) - 1;
   const Entry &a = entries[j], &b = entries[j + 1];
-  const double t = std::clamp((elevation - a.elevationM) / (b.elevationM - a.elevationM), 0.0, 1.0);
+  *t = std::clamp((elevation - a.elevationM) / (b.elevationM - a.elevationM), 0.0, 1.0);
+  return j;
+}
+
+double GridConditioner::Read(std::int32_t column, double elevation, double m[4]) const {
+  const std::vector<Entry>& entries = columns_[static_cast<std::size_t>(column)].entries;
+  double t;
+  const std::size_t j = Interval(column, elevation, &t);
+  const Entry &a = entries[j], &b = entries[j + 1];
   const auto& ma = moisture_[static_cast<std::size_t>(a.node)];
   const auto& mb = moisture_[static_cast<std::size_t>(b.node)];
   for (int k = 0; k < 4; ++k) m[k] = ma[k] + t * (mb[k] - ma[k]);
   return a.error;
+}
+
+void GridConditioner::StateAt(const long base[3], const double frac[3], double elevation, double* state) const {
+  std::fill(state, state + StickPack::kStateSize, 0.0);
+  for (int corner = 0; corner < 8; ++corner) {
+    long at[3];
+    double weight = 1;
+    for (int d = 0; d < 3; ++d) {
+      const bool up = (corner >> d) & 1;
+      at[d] = base[d] + up;
+      weight *= up ? frac[d] : 1.0 - frac[d];
+    }
+    if (!(weight > 0)) continue;
+    const std::int32_t column = columnAt_[static_cast<std::size_t>(Slot(at))];
+    double t;
+    const std::size_t j = Interval(column, elevation, &t);
+    const std::vector<Entry>& entries = columns_[static_cast<std::size_t>(column)].entries;
+    const float* a = &state_[static_cast<std::size_t>(entries[j].node) * StickPack::kStateSize];
+    const float* b = &state_[static_cast<std::size_t>(entries[j + 1].node) * StickPack::kStateSize];
+    const double wa = weight * (1.0 - t), wb = weight * t;
+    for (int k = 0; k < StickPack::kStateSize; ++k) state[k] += wa * a[k] + wb * b[k];
+  }
 }
 
 // The interpolation's error bound: the elevation interval's own in each column the cell reads,
@@ -1065,6 +1119,7 @@ double GridConditioner::EstimatedError(const long base[3], const double frac[3],
 bool GridConditioner::StepNodes(std::size_t from, const std::vector<HourlyWeather>& weather, int threads,
                                 const std::atomic<bool>& cancel, const std::function<void(double)>& report) {
   moisture_.resize(nodes_.size());
+  state_.resize(nodes_.size() * StickPack::kStateSize);
   constexpr long kBlock = StickPack::kLanes;
   const long first = static_cast<long>(from), nodes = static_cast<long>(nodes_.size());
   const long blocks = (nodes - first + kBlock - 1) / kBlock;
@@ -1081,8 +1136,16 @@ bool GridConditioner::StepNodes(std::size_t from, const std::vector<HourlyWeathe
       const Node& s = nodes_[static_cast<std::size_t>(start + k)];
       at[k] = {s.elevationM, s.slopeDeg, s.aspectDeg, s.coverPct};
     }
-    ConditionPlaces(at, count, weather, stationElevationM_, cells_.latitudeDeg, initial_, m, nullptr);
-    for (int k = 0; k < count; ++k) std::copy(m[k], m[k] + 4, moisture_[static_cast<std::size_t>(start + k)].begin());
+    StickPack pack(count, initial_);
+    for (int k = 0; k < count; ++k) std::copy(initial_, initial_ + 4, m[k]);
+    for (const HourlyWeather& w : weather) StepHour(pack, at, w, stationElevationM_, cells_.latitudeDeg, m, nullptr);
+    double state[StickPack::kStateSize];
+    for (int k = 0; k < count; ++k) {
+      const std::size_t node = static_cast<std::size_t>(start + k);
+      std::copy(m[k], m[k] + 4, moisture_[node].begin());
+      pack.Save(k, state);
+      std::copy(state, state + StickPack::kStateSize, state_.begin() + static_cast<long>(node * StickPack::kStateSize));
+    }
     const long k = ++done;
     std::lock_guard lock(reporting);
     report(static_cast<double>(k) / static_cast<double>(blocks));
@@ -1095,9 +1158,13 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
   if (threads <= 0) threads = omp_get_num_procs();
   exactCell_.clear();
   if (weather.empty()) return true;
+  // The nodes stop short of the last hours, which every cell the grid serves steps on its own.
+  const std::size_t own = std::min<std::size_t>(kOwnHours, weather.size());
+  const std::vector<HourlyWeather> head(weather.begin(), weather.end() - static_cast<long>(own));
+  tail_.assign(weather.end() - static_cast<long>(own), weather.end());
   // Each round of nodes takes an equal share of the first 70 %.
   constexpr double kShare = 0.7 / (kHalvings + 1);
-  if (!StepNodes(0, weather, threads, cancel, [&](double f) { progress(kShare * f); })) return false;
+  if (!StepNodes(0, head, threads, cancel, [&](double f) { progress(kShare * f); })) return false;
   // Each step's error from how far the nodes at its ends are off the lines between their
   // neighbours: a bend of slope change J inside a step h puts linear interpolation off by at
   // most J h / 4 and puts one of its ends off by J h / 4 at least (with steps of h beside), and a
@@ -1130,7 +1197,7 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
     }
     if (split.empty()) break;
     const double at = kShare * round;
-    if (!StepNodes(first, weather, threads, cancel, [&](double f) { progress(at + kShare * f); })) return false;
+    if (!StepNodes(first, head, threads, cancel, [&](double f) { progress(at + kShare * f); })) return false;
     for (std::size_t s = 0; s < split.size();) {
       Column& c = columns_[static_cast<std::size_t>(split[s].first)];
       const std::int32_t column = split[s].first;
@@ -1149,15 +1216,17 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
   if (cancel.load()) return false;
   last_ = weather.back();
   ran_ = true;
-  // The cells the grid cannot serve, each conditioned on its own.
+  // The cells the grid cannot serve, each conditioned on its own. The estimate bounds the error
+  // of the state a cell reads; its own last hours carry that error on or damp it.
   const long n = std::max(cells_.count, 0);
-  std::vector<unsigned char> flagged(static_cast<std::size_t>(n), 0);
+  alone_.assign(static_cast<std::size_t>(n), 0);
+  std::vector<unsigned char>& flagged = alone_;
   ForEachRange(n, threads, [&](long from, long to, int) {
     long base[3];
     double frac[3], e;
     for (long i = from; i < to; ++i)
       if (Place(static_cast<std::size_t>(i), base, frac, &e))
-        flagged[static_cast<std::size_t>(i)] = EstimatedError(base, frac, e) > kTolerance;
+        flagged[static_cast<std::size_t>(i)] = EstimatedError(base, frac, e) > kCellTolerance;
   });
   for (long i = 0; i < n; ++i)
     if (flagged[static_cast<std::size_t>(i)]) exactCell_.push_back(static_cast<std::int32_t>(i));
@@ -1197,10 +1266,35 @@ void GridConditioner::Fill(ConditioningResult& out, int threads) const {
   out.site.clear();
   out.sites = 0;
   if (threads <= 0) threads = omp_get_num_procs();
-  ForEachRange(static_cast<long>(n), threads, [&](long from, long to, int) {
+  // Chunks taken one at a time, so that a thread the rest of the desktop holds up delays little.
+  constexpr long kChunk = 32 * StickPack::kLanes;
+  const long chunks = (static_cast<long>(n) + kChunk - 1) / kChunk;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+  for (long chunk = 0; chunk < chunks; ++chunk) {
+    Terrain at[StickPack::kLanes];
+    std::size_t which[StickPack::kLanes];
+    static thread_local std::vector<double> states(StickPack::kLanes * StickPack::kStateSize);
+    int count = 0;
+    // The cells gathered so far step through the last hours from the nodes' states.
+    const auto step = [&] {
+      if (count == 0) return;
+      StickPack pack(count, initial_);
+      double m[StickPack::kLanes][4];
+      for (int k = 0; k < count; ++k) pack.Load(k, &states[static_cast<std::size_t>(k) * StickPack::kStateSize]);
+      for (const HourlyWeather& w : tail_) StepHour(pack, at, w, stationElevationM_, cells_.latitudeDeg, m, nullptr);
+      for (int k = 0; k < count; ++k) {
+        const std::size_t i = which[k];
+        out.m1[i] = static_cast<float>(m[k][0]);
+        out.m10[i] = static_cast<float>(m[k][1]);
+        out.m100[i] = static_cast<float>(m[k][2]);
+        out.m1000[i] = static_cast<float>(m[k][3]);
+      }
+      count = 0;
+    };
     long base[3];
     double frac[3], e;
-    for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+    const std::size_t end = std::min(n, static_cast<std::size_t>((chunk + 1) * kChunk));
+    for (std::size_t i = static_cast<std::size_t>(chunk * kChunk); i < end; ++i) {
       if (!Place(i, base, frac, &e)) {
         out.m1[i] = out.m10[i] = out.m100[i] = out.m1000[i] = out.solar[i] = -9999.0f;
         continue;
@@ -1213,28 +1307,17 @@ void GridConditioner::Fill(ConditioningResult& out, int threads) const {
         out.solar[i] = 0.0f;
         continue;
       }
-      double m[4] = {0, 0, 0, 0}, c[4];
-      for (int corner = 0; corner < 8; ++corner) {
-        long at[3];
-        double weight = 1;
-        for (int d = 0; d < 3; ++d) {
-          const bool up = (corner >> d) & 1;
-          at[d] = base[d] + up;
-          weight *= up ? frac[d] : 1.0 - frac[d];
-        }
-        if (!(weight > 0)) continue;
-        Read(columnAt_[static_cast<std::size_t>(Slot(at))], e, c);
-        for (int k = 0; k < 4; ++k) m[k] += weight * c[k];
-      }
-      out.m1[i] = static_cast<float>(m[0]);
-      out.m10[i] = static_cast<float>(m[1]);
-      out.m100[i] = static_cast<float>(m[2]);
-      out.m1000[i] = static_cast<float>(m[3]);
       out.solar[i] = static_cast<float>(SolarRadiation(last_.dayOfYear, last_.hour, cells_.latitudeDeg,
                                                        cells_.slopeDeg[i], cells_.aspectDeg[i], last_.cloudPct,
                                                        cells_.coverPct[i]));
+      if (alone_[i]) continue;
+      at[count] = {cells_.elevationM[i], cells_.slopeDeg[i], cells_.aspectDeg[i], cells_.coverPct[i]};
+      which[count] = i;
+      StateAt(base, frac, e, &states[static_cast<std::size_t>(count) * StickPack::kStateSize]);
+      if (++count == StickPack::kLanes) step();
     }
-  });
+    step();
+  }
   // The cells conditioned on their own take their own moistures.
   for (std::size_t k = 0; k < exactCell_.size(); ++k) {
     const std::size_t i = static_cast<std::size_t>(exactCell_[k]);

@@ -109,6 +109,11 @@ class StickPack {
   // places <= kLanes; initial: the four classes' moistures (fractions).
   StickPack(int places, const double initial[4]);
   int Places() const { return places_; }
+  // A place's whole state: every node's moisture and temperature of its four sticks, the vapour
+  // leaving their surfaces and whether they have met air (1 or 0), kStateSize values.
+  static constexpr int kStateSize = 4 * (2 * StickNodes<1>::kNodes + 2);
+  void Save(int place, double* state) const;
+  void Load(int place, const double* state);
   // Advances every place by hours under its own air (air[k] for place k); m[k] gets the
   // place's four mean moistures. Throws std::invalid_argument when a value is not a number.
   void Step(double hours, const StickAir* air, double (*m)[4]);
@@ -164,21 +169,26 @@ class HourlyConditioner {
 // tolerance. Cells the grid still cannot serve (a bend across slope directions or covers,
 // ground beyond the grid's range) are conditioned each on its own. Only columns next to some
 // cell are stepped, over the cells' elevations, so the work follows the spread of the terrain,
-// not the number of cells.
+// not the number of cells. The nodes stop kOwnHours before the end: each cell takes their
+// sticks' whole state by interpolation and steps the last hours under its own air, so that the
+// low sun at the end, which bends moistures sharply across slope directions, is every cell's
+// own and not read between nodes.
 class GridConditioner {
  public:
   struct Spacing {
     double elevationM = 80, direction = 0.05, coverPct = 10;  // elevation: before any halving
   };
   static constexpr double kTolerance = 0.0005;  // the interpolation's estimated error, fraction
+  static constexpr double kCellTolerance = 0.001;  // beyond it a cell is conditioned on its own
   static constexpr int kHalvings = 6;           // of a column's elevation steps, at most
   static constexpr int kOwnCovers = 16;         // at most this many covers are taken as they are
+  static constexpr int kOwnHours = 1;           // the last hours every cell steps under its own air
   // The cells' arrays must outlive the conditioner. Throws std::bad_alloc when memory runs out.
   GridConditioner(const ConditioningCells& cells, double stationElevationM, const double initial[4],
                   const Spacing& spacing, int threads);
   // Nodes so far: before a run those of the first elevation steps, after it all it stepped.
   std::size_t Nodes() const { return nodes_.size(); }
-  // Cells conditioned again on their own after the last run.
+  // Cells conditioned on their own through every hour after the last run.
   std::size_t ExactCells() const { return exactCell_.size(); }
   // Steps the nodes through the hours, halving the columns' steps where they bend, then the
   // cells the grid cannot serve; progress runs from 0 to 1 (called from one thread at a time).
@@ -186,7 +196,8 @@ class GridConditioner {
   bool Run(const std::vector<HourlyWeather>& weather, int threads, const std::atomic<bool>& cancel,
            const std::function<void(double)>& progress);
   // Every cell's moistures (fractions) and its own solar radiation at the last hour; cells
-  // without terrain are -9999. Cells share no site.
+  // without terrain are -9999. Cells share no site. Steps the cells the grid serves through the
+  // last hours.
   void Fill(ConditioningResult& out, int threads) const;
 
  private:
@@ -209,8 +220,12 @@ class GridConditioner {
   static bool CornerOf(const long base[3], const double frac[3], int corner, long at[3]);
   long Slot(const long at[3]) const;
   bool Physical(const long at[3]) const;
+  // The entry of a column below an elevation, and the elevation's fraction of the way to the next.
+  std::size_t Interval(std::int32_t column, double elevation, double* t) const;
   // A column's moistures at an elevation; returns the interval's estimated error.
   double Read(std::int32_t column, double elevation, double m[4]) const;
+  // The nodes' stick states read at a cell's values.
+  void StateAt(const long base[3], const double frac[3], double elevation, double* state) const;
   double EstimatedError(const long base[3], const double frac[3], double elevation) const;
   void AddNode(const long at[3], double elevation);
   bool StepNodes(std::size_t from, const std::vector<HourlyWeather>& weather, int threads,
@@ -224,11 +239,14 @@ class GridConditioner {
   std::vector<Column> columns_;
   std::vector<Node> nodes_;
   std::vector<std::array<double, 4>> moisture_;  // per node, after the hours stepped
+  std::vector<float> state_;                     // per node, its sticks' whole state then
+  std::vector<HourlyWeather> tail_;              // the hours the cells step on their own
   double initial_[4];
   HourlyWeather last_;
   bool ran_ = false;
   double stationElevationM_;
   std::vector<std::int32_t> exactCell_;  // cells conditioned on their own
+  std::vector<unsigned char> alone_;  // per cell, 1 when conditioned on its own
   ConditioningResult exact_;             // their moistures, in that order
 };
 
