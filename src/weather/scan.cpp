@@ -135,8 +135,10 @@ bool LineReader::Next(std::string_view& line) {
   if (end == std::string_view::npos && rest.size() > max_) {
     line = rest.substr(0, max_);
     pos_ += max_;
+    cut_ = true;
     return true;
   }
+  cut_ = false;
   line = rest.substr(0, end == std::string_view::npos ? rest.size() : end);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   pos_ = end == std::string_view::npos ? text_.size() : pos_ + end + 1;

@@ -37,12 +37,15 @@ class LineReader {
  public:
   LineReader(std::string_view text, std::size_t pieceMax) : text_(text), max_(pieceMax) {}
   bool Next(std::string_view& line);
-  void Rewind() { pos_ = 0; }
+  // Whether the last piece stopped short of its line's end.
+  bool Cut() const { return cut_; }
+  void Rewind() { pos_ = 0; cut_ = false; }
 
  private:
   std::string_view text_;
   std::size_t max_;
   std::size_t pos_ = 0;
+  bool cut_ = false;
 };
 
 // A stream of blank-separated tokens over a whole text, for the formats whose records may be

@@ -214,7 +214,12 @@ std::string WxsImportText(const std::string& sourceText) {
   int count = 0;
   weather::LineReader lines(sourceText, kWxsPiece);
   std::string_view line;
+  bool continuation = false;
   while (lines.Next(line)) {
+    // A record is read from a line's first piece; what runs on past it is no record of its own.
+    const bool rest = continuation;
+    continuation = lines.Cut();
+    if (rest) continue;
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // copied without CRs
     if (elevationLine.empty() && weather::StartsWithNoCase(line, "RAWS_ELEVATION:")) {
       elevationLine.assign(line);

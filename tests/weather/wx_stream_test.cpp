@@ -64,6 +64,11 @@ TEST(WxStreamFile, EachWriterLayoutRoundTripsByteForByte) {
   EXPECT_EQ(i1, "RAWS_ELEVATION: 7\nRAWS_UNITS: English\nRAWS: 1\n2024 1 1 100 1 2 0.5 3 4 5 junk\n");
   EXPECT_EQ(WxsImportText(i1), i1);
   EXPECT_EQ(WxsImportText(source), source);
+  // A line longer than a record's line gives its first piece only: what runs on is no record.
+  const std::string runOn = "2024 1 1 100 1 2 0.5 3 4 5" + std::string(200, ' ') + "2024 1 1 200 1 2 0.5 3 4 5\n";
+  const std::string i2 = WxsImportText(runOn + "2024 1 1 300 1 2 0.5 3 4 5\n");
+  EXPECT_NE(i2.find("RAWS: 2\n2024 1 1 100 "), std::string::npos) << i2;
+  EXPECT_NE(i2.find("\n2024 1 1 300 1 2 0.5 3 4 5\n"), std::string::npos) << i2;
 }
 
 TEST(WxStreamFile, ReaderHeaderLinesAndRecordLines) {
