@@ -1260,7 +1260,8 @@ bool GridConditioner::Run(const std::vector<HourlyWeather>& weather, int threads
   return true;
 }
 
-void GridConditioner::Fill(ConditioningResult& out, int threads) const {
+bool GridConditioner::Fill(ConditioningResult& out, int threads, const std::atomic<bool>& cancel,
+                           const std::function<void(double)>& progress) const {
   const std::size_t n = static_cast<std::size_t>(std::max(cells_.count, 0));
   for (auto* g : {&out.m1, &out.m10, &out.m100, &out.m1000, &out.solar}) g->resize(n);
   out.site.clear();
@@ -1269,8 +1270,12 @@ void GridConditioner::Fill(ConditioningResult& out, int threads) const {
   // Chunks taken one at a time, so that a thread the rest of the desktop holds up delays little.
   constexpr long kChunk = 32 * StickPack::kLanes;
   const long chunks = (static_cast<long>(n) + kChunk - 1) / kChunk;
+  std::atomic<long> done{0};
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (long chunk = 0; chunk < chunks; ++chunk) {
+    if (cancel.load(std::memory_order_relaxed)) continue;
+    if (progress && omp_get_thread_num() == 0)
+      progress(static_cast<double>(done.load(std::memory_order_relaxed)) / static_cast<double>(chunks));
     Terrain at[StickPack::kLanes];
     std::size_t which[StickPack::kLanes];
     static thread_local std::vector<double> states(StickPack::kLanes * StickPack::kStateSize);
@@ -1317,7 +1322,9 @@ void GridConditioner::Fill(ConditioningResult& out, int threads) const {
       if (++count == StickPack::kLanes) step();
     }
     step();
+    done.fetch_add(1, std::memory_order_relaxed);
   }
+  if (cancel.load()) return false;
   // The cells conditioned on their own take their own moistures.
   for (std::size_t k = 0; k < exactCell_.size(); ++k) {
     const std::size_t i = static_cast<std::size_t>(exactCell_[k]);
@@ -1326,6 +1333,8 @@ void GridConditioner::Fill(ConditioningResult& out, int threads) const {
     out.m100[i] = exact_.m100[k];
     out.m1000[i] = exact_.m1000[k];
   }
+  if (progress) progress(1.0);
+  return true;
 }
 
 }  // namespace engines

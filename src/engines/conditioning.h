@@ -197,8 +197,14 @@ class GridConditioner {
            const std::function<void(double)>& progress);
   // Every cell's moistures (fractions) and its own solar radiation at the last hour; cells
   // without terrain are -9999. Cells share no site. Steps the cells the grid serves through the
-  // last hours.
-  void Fill(ConditioningResult& out, int threads) const;
+  // last hours, which takes a while on a large landscape: false when cancelled (the moistures
+  // are then incomplete); progress runs from 0 to 1, called from one thread.
+  bool Fill(ConditioningResult& out, int threads, const std::atomic<bool>& cancel,
+            const std::function<void(double)>& progress) const;
+  void Fill(ConditioningResult& out, int threads) const {
+    const std::atomic<bool> never{false};
+    Fill(out, threads, never, nullptr);
+  }
 
  private:
   struct Node {

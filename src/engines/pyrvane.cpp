@@ -688,8 +688,11 @@ int CPyrvane::Condition(RunData& d) {
     };
     GridConditioner grid(cells, stationElev, initial, GridConditioner::Spacing{}, d.threads);
     if (grid.Nodes() * 2 < d.n) {
-      if (!grid.Run(weather, d.threads, cancel_, progress)) return Fail(kErrCancelled);
-      grid.Fill(d.own, d.threads);
+      // The cells' last hour, in Fill, is about a third of the work.
+      constexpr double kNodesShare = 2.0 / 3.0;
+      if (!grid.Run(weather, d.threads, cancel_, [&](double f) { progress(kNodesShare * f); }) ||
+          !grid.Fill(d.own, d.threads, cancel_, [&](double f) { progress(kNodesShare + (1 - kNodesShare) * f); }))
+        return Fail(kErrCancelled);
     } else {
       HourlyConditioner sites(cells, stationElev, initial, HourlyConditioner::kExact);
       for (size_t h = 0; h < weather.size(); ++h) {

@@ -662,7 +662,18 @@ std::pair<ConditioningResult, ConditioningResult> AloneAndOnGrid(const Condition
   EXPECT_TRUE(ConditionFuels(cells, part, station, initial, 8, cancel, progress, out.first));
   GridConditioner grid(cells, station, initial, GridConditioner::Spacing{}, 8);
   EXPECT_TRUE(grid.Run(part, 8, cancel, [](double) {}));
-  grid.Fill(out.second, 8);
+  // The cells' last hour reports its progress and stops when cancelled.
+  double last = -1;
+  bool rising = true;
+  EXPECT_TRUE(grid.Fill(out.second, 8, cancel, [&](double f) {
+    rising = rising && f >= last;
+    last = f;
+  }));
+  EXPECT_TRUE(rising);
+  EXPECT_EQ(last, 1.0);
+  ConditioningResult cancelled;
+  cancel = true;
+  EXPECT_FALSE(grid.Fill(cancelled, 8, cancel, nullptr));
   if (nodes) *nodes = grid.Nodes();
   return out;
 }
