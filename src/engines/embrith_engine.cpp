@@ -69,7 +69,8 @@ std::string FolderOf(const std::string& file) {
 
 // The fire behaviour of one weather: the inner engine's grids, copied.
 struct CEmbrith::Behavior {
-  std::vector<float> g[kLayers];
+  // Left unset when sized: the copy of the inner engine's grids first touches them on every thread.
+  std::vector<float, platform::GridAllocator<float>> g[kLayers];
   double speed = -1, direction = -1;
   int units = -1;
   double moistureHour = -1;  // the conditioned hour whose fuel moistures it burns in, -1 held moistures
@@ -264,13 +265,18 @@ int CEmbrith::LaunchEmbrith() {
     engines::mtt::MarkShapes(ignitions, {grid_.rows, grid_.cols, grid_.west, grid_.north, grid_.cell}, true,
                              ignitionMask);
     try {
-      arrival_.assign(n, kNoData);
-      ignition_.assign(n, 0.0);
-      for (auto& g : out_) g.assign(n, kNoData);
+      arrival_.resize(n);
+      ignition_.resize(n);
+      for (auto& g : out_) g.resize(n);
     } catch (const std::bad_alloc&) {
       return Fail(kEmbrithMemory);
     }
-    for (std::size_t i = 0; i < ignitionMask.size() && i < n; ++i) ignition_[i] = ignitionMask[i] ? 1.0 : 0.0;
+    engines::ForEachRange(static_cast<long>(n), threads, [&](long from, long to, int) {
+      std::fill(arrival_.begin() + from, arrival_.begin() + to, kNoData);
+      for (auto& g : out_) std::fill(g.begin() + from, g.begin() + to, kNoData);
+      for (long i = from; i < to; ++i)
+        ignition_[i] = static_cast<std::size_t>(i) < ignitionMask.size() && ignitionMask[i] ? 1.0 : 0.0;
+    });
 
     growth::GrowthSettings gs;
     gs.distanceRes = in_.distanceRes;

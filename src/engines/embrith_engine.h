@@ -14,6 +14,7 @@
 #include "engines/growth.h"
 #include "engines/mtt_spot_list.h"
 #include "engines/wind_series.h"
+#include "platform/grid_memory.h"
 
 class CPyrvane;
 namespace engines {
@@ -121,7 +122,7 @@ class CEmbrith {
   struct Behavior;
   struct Run;
   template <class T>
-  static T* Or(std::vector<T>& v) { return v.empty() ? nullptr : v.data(); }
+  static T* Or(std::vector<T, platform::GridAllocator<T>>& v) { return v.empty() ? nullptr : v.data(); }
   int Fail(int code, std::string detail = {});
 
   std::unique_ptr<CPyrvane> pyrvane_;
@@ -138,8 +139,10 @@ class CEmbrith {
   std::uint64_t vertexSteps_ = 0;
 
   engines::growth::Grid grid_;
-  std::vector<double> arrival_, ignition_;
-  std::vector<double> out_[7];
+  // Grids sized without clearing: the run fills them on every thread.
+  using Cells = std::vector<double, platform::GridAllocator<double>>;
+  Cells arrival_, ignition_;
+  Cells out_[7];
   std::vector<EmbrithPerimeter> perimeters_;
   CEmbrithSpots spots_;
   engines::WindSeries winds_;
