@@ -345,14 +345,6 @@ inline double FlatBound(const SearchModel::Flat* flat, int u, const SearchModel:
 #endif
 }
 
-// Asks for the cache lines from `first` to `last` (both included).
-template <class T>
-inline void Prefetch(const T* first, const T* last) {
-  const char* end = reinterpret_cast<const char*>(last + 1);
-  for (const char* p = reinterpret_cast<const char*>(first); p < end; p += 64) __builtin_prefetch(p);
-  __builtin_prefetch(end - 1);
-}
-
 }  // namespace
 
 // Offers node u's arrival t to the nodes of its stencil.
@@ -438,17 +430,10 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
 
     const int r = u / cols, c = u % cols;
     // Nodes far enough from the edges of the lattice need no bounds check.
-    if (r >= reachRows && r < rows - reachRows && c >= reachCols && c < cols - reachCols) {
-      // The times and bound terms of the stencil's rows, asked for at once: the edges go
-      // row by row, and the later rows arrive while the first are worked.
-      for (int dr = -reachRows; dr <= reachRows; ++dr) {
-        const std::size_t from = static_cast<std::size_t>(u + dr * cols - reachCols);
-        const std::size_t span = static_cast<std::size_t>(2 * reachCols);
-        Prefetch(&tent_[from], &tent_[from + span]);
-        Prefetch(&m.flat[from], &m.flat[from + span]);
-      }
+    // (Asking ahead for the stencil's rows of times and bound terms measured slower: near the
+    // front they are mostly in cache, and the requests crowd out those for the edge terms.)
+    if (r >= reachRows && r < rows - reachRows && c >= reachCols && c < cols - reachCols)
       Relax<false>(m, u, r, c, t);
-    }
     else
       Relax<true>(m, u, r, c, t);
 
