@@ -73,7 +73,12 @@ int CWxStream::ReadText(const std::string& text) {
     }
   }
   lines.Rewind();
+  bool continuation = false;
   while (lines.Next(line)) {
+    // A record is read from a line's first piece; what runs on past it is no record of its own.
+    const bool rest = continuation;
+    continuation = lines.Cut();
+    if (rest) continue;
     WxRecord r;
     if (r.Parse(std::string(line).c_str()) == 10) records.push_back(r);
   }
@@ -216,8 +221,7 @@ std::string WxsImportText(const std::string& sourceText) {
   std::string_view line;
   bool continuation = false;
   while (lines.Next(line)) {
-    // A record is read from a line's first piece; what runs on past it is no record of its own.
-    const bool rest = continuation;
+    const bool rest = continuation;  // as in ReadText
     continuation = lines.Cut();
     if (rest) continue;
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // copied without CRs

@@ -69,6 +69,7 @@ TEST(WxStreamFile, EachWriterLayoutRoundTripsByteForByte) {
   const std::string i2 = WxsImportText(runOn + "2024 1 1 300 1 2 0.5 3 4 5\n");
   EXPECT_NE(i2.find("RAWS: 2\n2024 1 1 100 "), std::string::npos) << i2;
   EXPECT_NE(i2.find("\n2024 1 1 300 1 2 0.5 3 4 5\n"), std::string::npos) << i2;
+  EXPECT_EQ(FromText(runOn + "2024 1 1 300 1 2 0.5 3 4 5\n").records.size(), 2u);
 }
 
 TEST(WxStreamFile, ReaderHeaderLinesAndRecordLines) {
