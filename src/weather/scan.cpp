@@ -135,13 +135,21 @@ bool LineReader::Next(std::string_view& line) {
   if (end == std::string_view::npos && rest.size() > max_) {
     line = rest.substr(0, max_);
     pos_ += max_;
-    cut_ = true;
     return true;
   }
-  cut_ = false;
   line = rest.substr(0, end == std::string_view::npos ? rest.size() : end);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   pos_ = end == std::string_view::npos ? text_.size() : pos_ + end + 1;
+  return true;
+}
+
+bool LineReader::NextFirstPiece(std::string_view& line) {
+  const std::size_t start = pos_;
+  if (!Next(line)) return false;
+  if (pos_ - start == line.size() && pos_ < text_.size()) {  // cut short of its line end
+    const std::size_t end = text_.find('\n', pos_);
+    pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+  }
   return true;
 }
 

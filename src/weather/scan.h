@@ -37,15 +37,15 @@ class LineReader {
  public:
   LineReader(std::string_view text, std::size_t pieceMax) : text_(text), max_(pieceMax) {}
   bool Next(std::string_view& line);
-  // Whether the last piece stopped short of its line's end.
-  bool Cut() const { return cut_; }
-  void Rewind() { pos_ = 0; cut_ = false; }
+  // The same, but a longer line gives its first piece only: what runs on past it is passed
+  // over in one look (for readers whose records never fill a piece).
+  bool NextFirstPiece(std::string_view& line);
+  void Rewind() { pos_ = 0; }
 
  private:
   std::string_view text_;
   std::size_t max_;
   std::size_t pos_ = 0;
-  bool cut_ = false;
 };
 
 // A stream of blank-separated tokens over a whole text, for the formats whose records may be

@@ -73,12 +73,8 @@ int CWxStream::ReadText(const std::string& text) {
     }
   }
   lines.Rewind();
-  bool continuation = false;
-  while (lines.Next(line)) {
-    // A record is read from a line's first piece; what runs on past it is no record of its own.
-    const bool rest = continuation;
-    continuation = lines.Cut();
-    if (rest) continue;
+  // A record is read from a line's first piece; what runs on past it is no record of its own.
+  while (lines.NextFirstPiece(line)) {
     WxRecord r;
     if (r.Parse(std::string(line).c_str()) == 10) records.push_back(r);
   }
@@ -219,11 +215,7 @@ std::string WxsImportText(const std::string& sourceText) {
   int count = 0;
   weather::LineReader lines(sourceText, kWxsPiece);
   std::string_view line;
-  bool continuation = false;
-  while (lines.Next(line)) {
-    const bool rest = continuation;  // as in ReadText
-    continuation = lines.Cut();
-    if (rest) continue;
+  while (lines.NextFirstPiece(line)) {  // as in ReadText
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // copied without CRs
     if (elevationLine.empty() && weather::StartsWithNoCase(line, "RAWS_ELEVATION:")) {
       elevationLine.assign(line);
