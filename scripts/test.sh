@@ -28,18 +28,23 @@ xvfb_pid=$!
 wm_pid=""
 trap 'kill $wm_pid "$xvfb_pid" 2>/dev/null || true' EXIT
 export DISPLAY=":$display_num" GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_THEME=Adwaita
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   [ -e "/tmp/.X11-unix/X${display_num}" ] && break
   sleep 0.1
 done
 
 # A window manager, as users have one: dialogs get decorations, focus and the close box's
-# request from it. The tests start only once it has taken over the screen.
+# request from it. The tests start only once it has taken over the screen; right after a heavy
+# build that can take a while, and a window manager that gave up early is started again.
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
 wm_ready=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then wm_ready=1; break; fi
+  if ! kill -0 "$wm_pid" 2>/dev/null; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+  fi
   sleep 0.1
 done
 [ -n "$wm_ready" ] || { echo "The window manager did not start on :$display_num" >&2; exit 1; }

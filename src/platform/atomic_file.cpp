@@ -1,10 +1,12 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/paths.h"
@@ -70,21 +72,36 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
   if (!IsRegularFile(path)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   // Read straight into a string of the file's size: growing it piece by piece copies a large
   // file over and over.
   struct stat st {};
+  const std::size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+  std::string().swap(out);
+  out.reserve(size);
+  // A large file fills fresh memory page by page; asking for large pages there makes the
+  // read several times faster (and far less sensitive to a busy machine).
+  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
+  if (size >= 2 * kLarge) {
+    const auto start = reinterpret_cast<std::uintptr_t>(out.data());
+    const std::uintptr_t first = (start + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t last = (start + size) & ~(kLarge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+  out.assign(size, '\0');
   std::size_t have = 0;
-  out.assign(::fstat(::fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536,
-             '\0');
-  for (std::size_t n; (n = std::fread(out.data() + have, 1, out.size() - have, f)) > 0;) {
-    have += n;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
     if (have == out.size()) out.resize(out.size() * 2);  // the file grew while being read
   }
+  ::close(fd);
   out.resize(have);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
   return ok;
 }
 
