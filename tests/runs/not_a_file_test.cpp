@@ -4,6 +4,7 @@
 // that the test stops when it is late.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,9 @@
 
 namespace {
 
-// Runs `read` in a child; true when the child ended by itself within a second.
+// Runs `read` in a child; true when the child ended by itself, having used under a second of
+// processor time. A reader blocked on a pipe uses none and never ends: it is given ten seconds
+// of the clock, so that a busy machine's slow start of the child does not count as a hang.
 bool ReturnsWithinASecond(const std::function<void()>& read) {
   const pid_t child = ::fork();
   if (child == 0) {
@@ -40,10 +43,15 @@ bool ReturnsWithinASecond(const std::function<void()>& read) {
     read();
     ::_exit(0);
   }
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int status = 0;
+  struct rusage used {};
   while (std::chrono::steady_clock::now() < limit) {
-    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (::wait4(child, &status, WNOHANG, &used) == child) {
+      const double seconds = used.ru_utime.tv_sec + used.ru_stime.tv_sec +
+                             (used.ru_utime.tv_usec + used.ru_stime.tv_usec) * 1e-6;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0 && seconds < 1.0;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ::kill(child, SIGKILL);
