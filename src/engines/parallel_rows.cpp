@@ -6,12 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace engines {
@@ -38,17 +39,6 @@ void ForEachRow(int count, int threads, const std::function<void(int)>& body) {
 }
 
 namespace {
-
-// One loop. Helpers hold it by shared pointer: one that wakes after the loop ended finds no
-// task left and lets go, without the caller having waited for it.
-struct Loop {
-  int count = 0;
-  int helpers = 0;  // helpers asked to join
-  const std::function<void(int)>* body = nullptr;
-  std::atomic<int> next{0};
-  std::atomic<int> done{0};
-  std::atomic<int> joined{0};
-};
 
 // How many processors the rest of the machine leaves free, from the time all processors spent
 // busy less the time this process spent, over the last tenth of a second or more. A helper
@@ -118,6 +108,15 @@ int FreeProcessorsNow() {
   return free.Now();
 }
 
+// Sleeps until *word no longer holds `seen`, and wakes up to `count` such sleepers: the
+// process's own futex, with no lock for a woken helper to queue on.
+void WaitWhile(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+void Wake(std::atomic<std::uint32_t>& word, int count) {
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
 class TaskPool {
  public:
   static TaskPool& Get() {
@@ -132,69 +131,138 @@ class TaskPool {
       for (int i = 0; i < count; ++i) body(i);
       return;
     }
-    auto loop = std::make_shared<Loop>();
-    loop->count = count;
-    loop->body = &body;
-    loop->helpers = std::min({threads, count, FreeProcessorsNow()}) - 1;
-    if (loop->helpers <= 0) {
+    if (count > kMostTasks) {
+      // Tasks numbered beyond the state's field go in groups.
+      const int group = (count + kMostTasks - 1) / kMostTasks, groups = (count + group - 1) / group;
+      const std::function<void(int)> grouped = [&](int g) {
+        for (int i = g * group, e = std::min(count, i + group); i < e; ++i) body(i);
+      };
+      busy.unlock();
+      Run(groups, threads, grouped);
+      return;
+    }
+    const int free = FreeProcessorsNow();
+    const int helpers = std::min({threads, count, free, kMostHelpers + 1}) - 1;
+    if (helpers <= 0) {
       for (int i = 0; i < count; ++i) body(i);
       return;
     }
-    {
-      std::lock_guard lock(mutex_);
-      while (static_cast<int>(helpers_.size()) < loop->helpers) helpers_.emplace_back([this] { Serve(); });
-      current_ = loop;
-      ++generation_;
+    if (static_cast<int>(threads_.size()) < helpers) {
+      std::lock_guard lock(grow_);
+      while (static_cast<int>(threads_.size()) < helpers) threads_.emplace_back([this] { Serve(); });
     }
-    wake_.notify_all();
-    Work(*loop);
+    // Closed first, so that a helper still reading the last loop's count and body cannot take a
+    // task from the new one with them: its claim fails as the state has moved on.
+    const std::uint64_t gen = (state_.load(std::memory_order_relaxed) >> 32) + 1;
+    state_.store(gen << 32 | kClosed, std::memory_order_seq_cst);
+    count_.store(count, std::memory_order_release);
+    helpers_.store(helpers, std::memory_order_release);
+    body_.store(&body, std::memory_order_release);
+    done_.store(0, std::memory_order_release);
+    // On a quiet machine helpers wait a moment for the next loop before they sleep: a fire's
+    // time step runs several short loops a few tens of microseconds apart, and waking a
+    // sleeping thread costs about as much. On a busy machine they sleep at once, leaving the
+    // processors to the programs that need them.
+    spin_.store(free * 4 >= threads * 3, std::memory_order_relaxed);
+    state_.store(gen << 32, std::memory_order_seq_cst);
+    wake_.fetch_add(1, std::memory_order_seq_cst);
+    if (sleeping_.load(std::memory_order_seq_cst) > 0) Wake(wake_, helpers);
+    Work(gen << 32, false);
     // Only tasks already taken are waited for.
-    for (int spins = 0; loop->done.load(std::memory_order_acquire) < count; ++spins) {
+    for (int spins = 0; done_.load(std::memory_order_acquire) < count; ++spins) {
       if (spins < 64)
         CpuRelax();
       else
         std::this_thread::yield();
     }
-    std::lock_guard lock(mutex_);
-    if (current_ == loop) current_.reset();
   }
 
  private:
+  // The state: the loop's generation, the helpers joined and the next task, in one word.
+  static constexpr int kMostTasks = (1 << 24) - 64;
+  static constexpr int kMostHelpers = 254;
+  static constexpr std::uint64_t kClosed = 0xffffffffULL;
+  static constexpr int kSpinMicroseconds = 300;
+
   static void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
   }
 
-  static void Work(Loop& loop) {
-    for (int i = loop.next.fetch_add(1, std::memory_order_relaxed); i < loop.count;
-         i = loop.next.fetch_add(1, std::memory_order_relaxed)) {
-      (*loop.body)(i);
-      loop.done.fetch_add(1, std::memory_order_release);
+  // Takes tasks of the loop whose state was seen as `s` until none is left or another loop
+  // has begun; a helper first joins, if the loop still wants one.
+  void Work(std::uint64_t s, bool helper) {
+    const std::uint64_t gen = s >> 32;
+    const int count = count_.load(std::memory_order_acquire);
+    const int helpers = helpers_.load(std::memory_order_acquire);
+    const std::function<void(int)>* body = body_.load(std::memory_order_acquire);
+    if (helper) {
+      for (;;) {
+        if ((s >> 32) != gen || static_cast<int>((s >> 24) & 0xff) >= helpers || static_cast<int>(s & 0xffffff) >= count)
+          return;
+        if (state_.compare_exchange_weak(s, s + (1ULL << 24), std::memory_order_acq_rel, std::memory_order_acquire)) break;
+      }
+      s += 1ULL << 24;
+    }
+    for (;;) {
+      if ((s >> 32) != gen) return;
+      const int i = static_cast<int>(s & 0xffffff);
+      if (i >= count) return;
+      if (!state_.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+      (*body)(i);
+      done_.fetch_add(1, std::memory_order_release);
+      s = state_.load(std::memory_order_acquire);
+    }
+  }
+
+  // Spins for a short while as long as no loop is announced; true when one is.
+  bool SpinWhile(std::uint32_t seen) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+    for (;;) {
+      for (int k = 0; k < 32; ++k) {
+        if (wake_.load(std::memory_order_acquire) != seen) return true;
+        CpuRelax();
+      }
+      if (std::chrono::steady_clock::now() > until) return false;
     }
   }
 
   void Serve() {
-    std::uint64_t seen = 0;
+    std::uint32_t seen = wake_.load(std::memory_order_acquire);
     for (;;) {
-      std::shared_ptr<Loop> loop;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return generation_ != seen; });
-        seen = generation_;
-        loop = current_;
+      const std::uint64_t s = state_.load(std::memory_order_acquire);
+      if ((s & kClosed) != kClosed) Work(s, true);
+      if (spin_.load(std::memory_order_relaxed) && SpinWhile(seen)) {
+        seen = wake_.load(std::memory_order_acquire);
+        continue;
       }
-      // Only as many helpers as the loop asked for take part.
-      if (loop && loop->joined.fetch_add(1, std::memory_order_relaxed) < loop->helpers) Work(*loop);
+      // Asleep until the next loop is announced.
+      for (;;) {
+        sleeping_.fetch_add(1, std::memory_order_seq_cst);
+        const std::uint32_t now = wake_.load(std::memory_order_seq_cst);
+        if (now == seen) WaitWhile(wake_, seen);
+        sleeping_.fetch_sub(1, std::memory_order_relaxed);
+        const std::uint32_t after = wake_.load(std::memory_order_acquire);
+        if (after != seen) {
+          seen = after;
+          break;
+        }
+      }
     }
   }
 
   std::mutex busy_;  // one loop at a time; another caller runs its loop itself
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::uint64_t generation_ = 0;
-  std::shared_ptr<Loop> current_;
-  std::vector<std::thread> helpers_;
+  std::mutex grow_;
+  std::vector<std::thread> threads_;
+  std::atomic<std::uint64_t> state_{kClosed};
+  std::atomic<int> count_{0};
+  std::atomic<int> helpers_{0};
+  std::atomic<const std::function<void(int)>*> body_{nullptr};
+  std::atomic<int> done_{0};
+  std::atomic<std::uint32_t> wake_{0};  // announces loops; helpers sleep on it
+  std::atomic<int> sleeping_{0};
+  std::atomic<bool> spin_{false};
 };
 
 }  // namespace

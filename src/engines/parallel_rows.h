@@ -14,8 +14,9 @@ void ForEachRow(int count, int threads, const std::function<void(int)>& body);
 // The same for many short loops in a row (a fire's time steps): the helpers are kept between
 // calls, and the caller waits only for tasks taken, never for a helper that has not started.
 // On a busy machine a helper that gets no processor in time simply takes no task, so the
-// loop is never slower than the caller doing it alone. Nested or concurrent calls run on the
-// calling thread.
+// loop is never slower than the caller doing it alone. On a quiet machine the helpers wait a
+// moment for the next loop before they sleep. Nested or concurrent calls run on the calling
+// thread.
 void ForEachTask(int count, int threads, const std::function<void(int)>& body);
 
 // Pieces of [0, n) for ForEachRange: few enough that taking one costs nothing beside its work,

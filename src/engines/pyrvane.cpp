@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "engines/conditioning.h"
@@ -359,6 +361,19 @@ int CPyrvane::LaunchPyrvane(int) {
 
 namespace engines {
 
+// Stored band values in engine units, by stored value + 32768; they depend only on the
+// landscape's units, so launches on one landscape share them.
+struct ValueTables {
+  std::array<std::int16_t, 8> units{};
+  bool canopy = false;
+  std::vector<double> slopeTanOf, upslopeOf;
+  std::vector<Bearing> upslopeBearingOf;
+  // Canopy: stand height (m, ft), the wind adjustment factor's logarithm of it, base height
+  // (m), bulk density (kg/m3), crown fill.
+  std::vector<double> standHeightMOf, standHeightFtOf, wafLogOf, baseHeightMOf, densityOf, fillOf;
+  std::vector<float> coverOf;
+};
+
 // What one launch works on, cell by cell, in engine units.
 struct RunData {
   size_t n = 0;
@@ -380,12 +395,7 @@ struct RunData {
   const std::int16_t *elev = nullptr, *slope = nullptr, *aspect = nullptr, *fuel = nullptr, *cover = nullptr,
                      *height = nullptr, *baseHeight = nullptr, *density = nullptr;
   bool canopy = false;
-  std::vector<double> slopeTanOf, upslopeOf;  // by stored value + 32768
-  std::vector<Bearing> upslopeBearingOf;
-  // Canopy values in engine units by stored value + 32768: stand height (m, ft), the wind
-  // adjustment factor's logarithm of it, base height (m), bulk density (kg/m3), crown fill.
-  std::vector<double> standHeightMOf, standHeightFtOf, wafLogOf, baseHeightMOf, densityOf, fillOf;
-  std::vector<float> coverOf;
+  std::shared_ptr<const ValueTables> values;
   // Float grids for conditioning and spotting only.
   FloatGrid elevM, slopeDeg, aspectDeg, coverPct;
   bool gridded = false;
@@ -449,6 +459,50 @@ bool CPyrvane::GetTerrain(std::vector<float>& elevationM, std::vector<float>& sl
   return true;
 }
 
+// Every stored value converted once: slope as its tangent, aspect as the upslope azimuth (the
+// other stored forms, counter-clockwise from east or 15-degree classes, become azimuth; the flat
+// class 25 faces north), cover in percent. No data stays no data.
+std::shared_ptr<const ValueTables> CPyrvane::Tables(bool canopy) {
+  std::array<std::int16_t, 8> units{};
+  const auto& uc = land_->Header().unitCodes;
+  std::copy(uc.begin(), uc.begin() + 8, units.begin());
+  std::lock_guard lock(tablesLock_);
+  if (tables_ && tables_->units == units && (tables_->canopy || !canopy)) return tables_;
+  auto t = std::make_shared<ValueTables>();
+  t->units = units;
+  t->canopy = canopy;
+  t->slopeTanOf.assign(65536, kNoData);
+  t->upslopeOf.assign(65536, kNoData);
+  t->upslopeBearingOf.assign(65536, Bearing());
+  t->coverOf.assign(65536, 0.0f);
+  for (int v = -32768; v <= 32767; ++v) {
+    const size_t k = static_cast<size_t>(v + 32768);
+    if (v == -9999) continue;
+    t->slopeTanOf[k] = std::tan(static_cast<float>(SlopeDegrees(uc[1], v)) * kPi / 180.0);
+    const double az = AzimuthOf(uc[2], v);
+    if (az != kNoData) {
+      t->upslopeOf[k] = std::fmod(static_cast<float>(az) + 180.0, 360.0);
+      t->upslopeBearingOf[k] = Bearing(t->upslopeOf[k]);
+    }
+    t->coverOf[k] = v > 0 ? static_cast<float>(CoverPercent(uc[4], v)) : 0.0f;
+  }
+  if (canopy) {
+    for (auto* v : {&t->standHeightMOf, &t->standHeightFtOf, &t->wafLogOf, &t->baseHeightMOf, &t->densityOf, &t->fillOf})
+      v->assign(65536, 0.0);
+    for (int v = -32768; v <= 32767; ++v) {
+      const size_t k = static_cast<size_t>(v + 32768);
+      t->standHeightMOf[k] = std::max(0.0, HeightMetres(uc[5], v));
+      t->standHeightFtOf[k] = t->standHeightMOf[k] * kFtPerM;
+      if (t->standHeightFtOf[k] > 0) t->wafLogOf[k] = WafLogTerm(t->standHeightFtOf[k]);
+      t->baseHeightMOf[k] = std::max(0.0, HeightMetres(uc[6], v));
+      t->densityOf[k] = std::max(0.0, DensityKgM3(uc[7], v));
+      t->fillOf[k] = CrownFill(t->coverOf[k]);
+    }
+  }
+  tables_ = t;
+  return t;
+}
+
 int CPyrvane::LoadCells(RunData& d) {
   const size_t n = d.n;
   const auto& uc = land_->Header().unitCodes;
@@ -479,37 +533,7 @@ int CPyrvane::LoadCells(RunData& d) {
     d.owned[4].assign(n, 0);
     d.cover = d.owned[4].data();
   }
-  // Every stored value converted once: slope as its tangent, aspect as the upslope azimuth (the
-  // other stored forms, counter-clockwise from east or 15-degree classes, become azimuth; the
-  // flat class 25 faces north), cover in percent. No data stays no data.
-  d.slopeTanOf.assign(65536, kNoData);
-  d.upslopeOf.assign(65536, kNoData);
-  d.upslopeBearingOf.assign(65536, Bearing());
-  d.coverOf.assign(65536, 0.0f);
-  for (int v = -32768; v <= 32767; ++v) {
-    const size_t k = static_cast<size_t>(v + 32768);
-    if (v == -9999) continue;
-    d.slopeTanOf[k] = std::tan(static_cast<float>(SlopeDegrees(uc[1], v)) * kPi / 180.0);
-    const double az = AzimuthOf(uc[2], v);
-    if (az != kNoData) {
-      d.upslopeOf[k] = std::fmod(static_cast<float>(az) + 180.0, 360.0);
-      d.upslopeBearingOf[k] = Bearing(d.upslopeOf[k]);
-    }
-    d.coverOf[k] = v > 0 ? static_cast<float>(CoverPercent(uc[4], v)) : 0.0f;
-  }
-  if (d.canopy) {
-    for (auto* t : {&d.standHeightMOf, &d.standHeightFtOf, &d.wafLogOf, &d.baseHeightMOf, &d.densityOf, &d.fillOf})
-      t->assign(65536, 0.0);
-    for (int v = -32768; v <= 32767; ++v) {
-      const size_t k = static_cast<size_t>(v + 32768);
-      d.standHeightMOf[k] = std::max(0.0, HeightMetres(uc[5], v));
-      d.standHeightFtOf[k] = d.standHeightMOf[k] * kFtPerM;
-      if (d.standHeightFtOf[k] > 0) d.wafLogOf[k] = WafLogTerm(d.standHeightFtOf[k]);
-      d.baseHeightMOf[k] = std::max(0.0, HeightMetres(uc[6], v));
-      d.densityOf[k] = std::max(0.0, DensityKgM3(uc[7], v));
-      d.fillOf[k] = CrownFill(d.coverOf[k]);
-    }
-  }
+  d.values = Tables(d.canopy);
   return kEngineOk;
 }
 
@@ -531,7 +555,7 @@ bool CPyrvane::LoadFloatGrids(RunData& d) {
       d.aspectDeg[i] = az == kNoData ? kNoData : static_cast<float>(az);
       // A cell with a slope and no aspect is flat ground, as the fire loop burns it.
       if (d.aspectDeg[i] == kNoData && d.slopeDeg[i] != kNoData) d.slopeDeg[i] = d.aspectDeg[i] = 0.0f;
-      d.coverPct[i] = d.coverOf[d.cover[i] + 32768];
+      d.coverPct[i] = d.values->coverOf[d.cover[i] + 32768];
     }
   });
   return true;
@@ -842,15 +866,27 @@ int CPyrvane::ComputeCells(RunData& d) {
     for (size_t k = 0; k < models; ++k) modelIndex[static_cast<size_t>(d.present[k])] = static_cast<int>(k);
     std::vector<size_t> firstCell;
     try {
-      slotOf.assign(cond.sites * models, -1);
-      for (size_t i = 0; i < d.n; ++i) {
-        const int fm = d.fuel[i];
-        if (cond.site[i] < 0 || fm < 1 || fm > 256 || modelIndex[static_cast<size_t>(fm)] < 0) continue;
-        std::int32_t& slot = slotOf[static_cast<size_t>(cond.site[i]) * models + modelIndex[static_cast<size_t>(fm)]];
-        if (slot >= 0) continue;
-        slot = static_cast<std::int32_t>(firstCell.size());
-        firstCell.push_back(i);
-      }
+      // Each pair's first cell, found by blocks of cells side by side.
+      const size_t pairs = cond.sites * models, none = std::numeric_limits<size_t>::max();
+      std::unique_ptr<std::atomic<size_t>[]> first(new std::atomic<size_t>[pairs]);
+      for (size_t k = 0; k < pairs; ++k) first[k].store(none, std::memory_order_relaxed);
+      const int blocks = static_cast<int>(std::clamp<size_t>(d.n / 16384, 1, 64));
+      ForEachRow(blocks, d.threads, [&](int b) {
+        for (size_t i = d.n * b / blocks, end = d.n * (b + 1) / blocks; i < end; ++i) {
+          const int fm = d.fuel[i];
+          if (cond.site[i] < 0 || fm < 1 || fm > 256 || modelIndex[static_cast<size_t>(fm)] < 0) continue;
+          std::atomic<size_t>& f = first[static_cast<size_t>(cond.site[i]) * models + modelIndex[static_cast<size_t>(fm)]];
+          size_t seen = f.load(std::memory_order_relaxed);
+          while (i < seen && !f.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+          }
+        }
+      });
+      slotOf.assign(pairs, -1);
+      for (size_t k = 0; k < pairs; ++k)
+        if (const size_t i = first[k].load(std::memory_order_relaxed); i != none) {
+          slotOf[k] = static_cast<std::int32_t>(firstCell.size());
+          firstCell.push_back(i);
+        }
       siteBeds.resize(firstCell.size());
       siteBeds10.resize(firstCell.size());
     } catch (const std::bad_alloc&) {
@@ -905,8 +941,8 @@ int CPyrvane::ComputeCells(RunData& d) {
     // The run's grids and tables in locals: the batch's stores would otherwise make the compiler
     // fetch them again for every cell.
     const std::int16_t *fuelV = d.fuel, *slopeV = d.slope, *aspectV = d.aspect;
-    const double *slopeTanOf = d.slopeTanOf.data(), *upslopeOf = d.upslopeOf.data();
-    const Bearing* upslopeBearingOf = d.upslopeBearingOf.data();
+    const double *slopeTanOf = d.values->slopeTanOf.data(), *upslopeOf = d.values->upslopeOf.data();
+    const Bearing* upslopeBearingOf = d.values->upslopeBearingOf.data();
     const char* burnsOf = d.burns.data();
     const bool gridded = d.gridded, conditioned = d.conditioned, canopy = d.canopy;
     if (cancel_.load(std::memory_order_relaxed)) return;
@@ -1056,12 +1092,12 @@ int CPyrvane::ComputeCells(RunData& d) {
       bool sheltered = false;
       if (canopy) {
         const size_t h = static_cast<size_t>(d.height[i] + 32768);
-        shM = d.standHeightMOf[h];
-        cbhM = d.baseHeightMOf[static_cast<size_t>(d.baseHeight[i] + 32768)];
-        cbd = d.densityOf[static_cast<size_t>(d.density[i] + 32768)];
-        const double fill = d.fillOf[static_cast<size_t>(d.cover[i] + 32768)], shFt = d.standHeightFtOf[h];
+        shM = d.values->standHeightMOf[h];
+        cbhM = d.values->baseHeightMOf[static_cast<size_t>(d.baseHeight[i] + 32768)];
+        cbd = d.values->densityOf[static_cast<size_t>(d.density[i] + 32768)];
+        const double fill = d.values->fillOf[static_cast<size_t>(d.cover[i] + 32768)], shFt = d.values->standHeightFtOf[h];
         sheltered = fill >= 0.05 && shFt > 0;
-        if (sheltered) waf = ShelteredWafOf(fill, shFt, d.wafLogOf[h]);
+        if (sheltered) waf = ShelteredWafOf(fill, shFt, d.values->wafLogOf[h]);
       }
       const CrownInput crown{cbhM, cbd, shM, in.foliarMoisture, in.crownMethod, want[kOutTorchingIndex],
                              want[kOutCrowningIndex]};

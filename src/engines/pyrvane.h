@@ -16,6 +16,7 @@
 
 namespace engines {
 struct RunData;
+struct ValueTables;
 struct ConditioningResult;
 
 // 20-ft wind in mph from a speed in the inputs file's units (0 mph, 1 km/h and 2 m/s at 10 m,
@@ -134,6 +135,7 @@ class CPyrvane {
   // The phases of a launch.
   int Run();
   int LoadCells(engines::RunData& d);
+  std::shared_ptr<const engines::ValueTables> Tables(bool canopy);
   bool LoadFloatGrids(engines::RunData& d);  // false when memory runs out
   int LoadFuels(engines::RunData& d);
   int LoadWinds(engines::RunData& d);
@@ -151,6 +153,9 @@ class CPyrvane {
   mutable std::array<std::vector<int>, 10> layerValues_;
   mutable std::array<bool, 10> layerValuesDone_{};
   mutable std::mutex layerValuesLock_;  // readers may share one finished engine
+  // The last launch's per-value tables, kept while the landscape's units stay the same.
+  std::shared_ptr<const engines::ValueTables> tables_;
+  std::mutex tablesLock_;
   int useDisk_ = 0;
   // The held grid: a window (and possibly another cell size) of the landscape.
   int rows_ = 0, cols_ = 0;
