@@ -46,13 +46,14 @@ std::vector<Piece> Pieces(int dr, int dc) {
 
 // The flat-ground terms of a cell's slowness in single precision. Along is never below
 // P - Q cos - S sin (its stretch is at least 1, and every step of it is monotonic); the margin
-// is far above what rounding P, Q and S to floats and summing them in floats can lose.
+// taken off P is far above what rounding P, Q and S to floats and summing them in floats can
+// lose.
 SearchModel::Flat FlatOf(const Slowness& s) {
-  if (!std::isfinite(s.P)) return {std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f};
+  if (!std::isfinite(s.P)) return {std::numeric_limits<float>::infinity(), 0.0f, 0.0f};
   const double scale = s.P + std::abs(s.Q) + std::abs(s.S);
   // Beyond what floats hold with room to spare: no bound.
-  if (!(scale < 1e30 && scale > 1e-30)) return {0.0f, 0.0f, 0.0f, 0.0f};
-  return {static_cast<float>(s.P), static_cast<float>(s.Q), static_cast<float>(s.S), static_cast<float>(1e-5 * scale)};
+  if (!(scale < 1e30 && scale > 1e-30)) return {0.0f, 0.0f, 0.0f};
+  return {static_cast<float>(s.P - 1e-5 * scale), static_cast<float>(s.Q), static_cast<float>(s.S)};
 }
 
 // Uniform value in [0, 1) from 53 bits of the generator.
@@ -115,7 +116,8 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
   const std::size_t n = m.Nodes();
   m.slowness.resize(n);
   m.head.resize(n);
-  m.flat.resize(n);
+  m.flat.resize(n + 1);
+  m.flat[n] = {0.0f, 0.0f, 0.0f};
   std::vector<std::size_t> burnable(static_cast<std::size_t>(m.rows), 0);
   ForEachRow(m.rows, std::max(threads, 1), [&](int row) {
     const std::size_t from = static_cast<std::size_t>(row) * static_cast<std::size_t>(m.cols);
@@ -124,7 +126,7 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
       const double b = fb[i], fcv = fc[i], fd = fdir[i];
       m.head[i] = b + fcv;
       m.slowness[i] = {kInf, 0.0, 0.0, 0.0f, 0.0f};
-      m.flat[i] = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f};
+      m.flat[i] = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f};
       if (!(b > 0) || !std::isfinite(b) || (!removed.empty() && removed[i])) continue;
       double c = std::isfinite(fcv) ? std::clamp(fcv, 0.0, b * (1 - 1e-9)) : 0.0;
       const double d = std::isfinite(fd) ? fd : 0.0;
@@ -137,7 +139,15 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
     burnable[static_cast<std::size_t>(row)] = count;
   });
   for (std::size_t count : burnable) m.burnable += count;
-  for (const Offset& o : BuildStencil(lateral, vertical)) {
+  m.blocked.assign((n + 63) / 64, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!m.Burnable(i)) m.blocked[i / 64] |= std::uint64_t{1} << (i % 64);
+  std::vector<Offset> stencil = BuildStencil(lateral, vertical);
+  // The bound of an edge runs over its pieces: edges of one number of pieces together let
+  // that loop be laid out in full, the same for each.
+  std::stable_sort(stencil.begin(), stencil.end(),
+                   [](const Offset& a, const Offset& b) { return a.pieces.size() < b.pieces.size(); });
+  for (const Offset& o : stencil) {
     // With both parts odd the segment crosses the corner at its middle, between the cells
     // (dr - 1)/2 or (dr + 1)/2 rows and (dc + 1)/2 or (dc - 1)/2 columns on.
     const bool corner = o.dr % 2 != 0 && o.dc % 2 != 0;
@@ -149,11 +159,14 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
     const float cosAz = static_cast<float>(o.cosAz), sinAz = static_cast<float>(o.sinAz);
     for (const Piece& p : o.pieces) {
       const float share = static_cast<float>(p.share);
-      m.pieces.push_back({static_cast<long long>(p.dr) * m.cols + p.dc, p.share,
-                          {share, share * -cosAz, share * -sinAz, -share}});
+      const int step = p.dr * m.cols + p.dc;
+      m.pieces.push_back({step, step * static_cast<int>(sizeof(SearchModel::Flat)), p.share,
+                          {share, share * -cosAz, share * -sinAz, 0.0f}});
     }
+    if (!m.edges.empty() && m.edges.back().count != e.count) m.groups.push_back(m.edges.size());
     m.edges.push_back(e);
   }
+  if (!m.edges.empty()) m.groups.push_back(m.edges.size());
   m.spotting = spots.probability > 0 && spots.distance.size() == n && spots.azimuth.size() == n &&
                spots.speed.size() == n;
   m.spots = std::move(spots);
@@ -296,14 +309,14 @@ namespace {
 // The time (min) an edge takes: its length over the rates of the cells it crosses, summed
 // piece by piece in order. Two pieces at a time share one square root instruction; each
 // lane does the very operations of Slowness::Along.
-double EdgeTime(const SearchModel& m, int u, const SearchModel::Edge& e) {
+inline double EdgeTime(const SearchModel& m, int u, const SearchModel::Edge& e, std::size_t count) {
   const SearchModel::Slowness* slow = m.slowness.data();
   const SearchModel::LinearPiece* pc = &m.pieces[e.first];
   double sum = 0;
   std::size_t k = 0;
 #if defined(__SSE2__)
   const __m128d cosAz = _mm_set1_pd(e.cosAz), sinAz = _mm_set1_pd(e.sinAz), one = _mm_set1_pd(1.0);
-  for (; k + 1 < e.count; k += 2) {
+  for (; k + 1 < count; k += 2) {
     const SearchModel::Slowness& a = slow[u + pc[k].step];
     const SearchModel::Slowness& b = slow[u + pc[k + 1].step];
     const __m128d g = _mm_add_pd(_mm_mul_pd(_mm_set_pd(b.Tn, a.Tn), cosAz), _mm_mul_pd(_mm_set_pd(b.Te, a.Te), sinAz));
@@ -315,31 +328,35 @@ double EdgeTime(const SearchModel& m, int u, const SearchModel::Edge& e) {
     sum += _mm_cvtsd_f64(_mm_unpackhi_pd(w, w));
   }
 #endif
-  for (; k < e.count; ++k) sum += pc[k].share * slow[u + pc[k].step].Along(e.cosAz, e.sinAz);
+  for (; k < count; ++k) sum += pc[k].share * slow[u + pc[k].step].Along(e.cosAz, e.sinAz);
   return e.scale * sum;
 }
 
 // A lower bound of the sum in EdgeTime (before its scale): the flat-ground slowness of each
-// piece, in floats, less the cells' margins. Two sums halve the chain of dependent additions.
+// piece, in floats. Two sums halve the chain of dependent additions; the fourth lane holds the
+// next cell's p times 0, which may be no number, and is left out.
 inline double FlatBound(const SearchModel::Flat* flat, int u, const SearchModel::LinearPiece* pc, std::size_t count) {
 #if defined(__SSE2__)
+  const char* base = reinterpret_cast<const char*>(flat + u);
+  auto term = [&](std::size_t k) {
+    return _mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float*>(base + pc[k].flatOffset)), _mm_load_ps(pc[k].weight));
+  };
   __m128 even = _mm_setzero_ps(), odd = _mm_setzero_ps();
   std::size_t k = 0;
   for (; k + 1 < count; k += 2) {
-    even = _mm_add_ps(even, _mm_mul_ps(_mm_loadu_ps(&flat[u + pc[k].step].p), _mm_load_ps(pc[k].weight)));
-    odd = _mm_add_ps(odd, _mm_mul_ps(_mm_loadu_ps(&flat[u + pc[k + 1].step].p), _mm_load_ps(pc[k + 1].weight)));
+    even = _mm_add_ps(even, term(k));
+    odd = _mm_add_ps(odd, term(k + 1));
   }
-  if (k < count) even = _mm_add_ps(even, _mm_mul_ps(_mm_loadu_ps(&flat[u + pc[k].step].p), _mm_load_ps(pc[k].weight)));
-  __m128 acc = _mm_add_ps(even, odd);
-  acc = _mm_add_ps(acc, _mm_movehl_ps(acc, acc));
-  acc = _mm_add_ss(acc, _mm_shuffle_ps(acc, acc, 1));
-  return static_cast<double>(_mm_cvtss_f32(acc));
+  if (k < count) even = _mm_add_ps(even, term(k));
+  const __m128 acc = _mm_add_ps(even, odd);
+  const __m128 sum = _mm_add_ss(_mm_add_ss(acc, _mm_shuffle_ps(acc, acc, 1)), _mm_movehl_ps(acc, acc));
+  return static_cast<double>(_mm_cvtss_f32(sum));
 #else
   float sum = 0.0f;
   for (std::size_t k = 0; k < count; ++k) {
     const SearchModel::Flat& f = flat[u + pc[k].step];
     const float* w = pc[k].weight;
-    sum += f.p * w[0] + f.q * w[1] + f.s * w[2] + f.margin * w[3];
+    sum += f.p * w[0] + f.q * w[1] + f.s * w[2];
   }
   return static_cast<double>(sum);
 #endif
@@ -347,29 +364,90 @@ inline double FlatBound(const SearchModel::Flat* flat, int u, const SearchModel:
 
 }  // namespace
 
-// Offers node u's arrival t to the nodes of its stencil.
+namespace {
+
+// Runs body over each group's part [from, to) of a list of edges (ends[g] where group g's part
+// ends), with the group's number of pieces as kCount where it is a common one (0 otherwise),
+// so that the loops over pieces are laid out in full; after(g) follows each group.
+template <class Body, class After>
+inline void ForGroups(const SearchModel::Edge* const* list, const std::size_t* ends, std::size_t groups, Body&& body,
+                      After&& after) {
+  std::size_t from = 0;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::size_t to = ends[g];
+    if (from < to) switch (list[from]->count) {
+      case 1: body.template operator()<1>(from, to); break;
+      case 2: body.template operator()<2>(from, to); break;
+      case 3: body.template operator()<3>(from, to); break;
+      case 4: body.template operator()<4>(from, to); break;
+      case 5: body.template operator()<5>(from, to); break;
+      case 6: body.template operator()<6>(from, to); break;
+      case 7: body.template operator()<7>(from, to); break;
+      case 8: body.template operator()<8>(from, to); break;
+      case 9: body.template operator()<9>(from, to); break;
+      case 10: body.template operator()<10>(from, to); break;
+      default: body.template operator()<0>(from, to); break;
+    }
+    after(g);
+    from = to;
+  }
+}
+
+}  // namespace
+
+// Offers node u's arrival t to the nodes of its stencil. Each step keeps what passes in a list
+// without a branch: which neighbours have burned, and which bounds pass, follow no pattern.
 template <bool kBounds>
 void SearchWorkspace::Relax(const SearchModel& m, int u, int r, int c, double t) {
   const SearchModel::Flat* flat = m.flat.data();
-  for (const SearchModel::Edge& e : m.edges) {
-    if constexpr (kBounds) {
-      const int r2 = r + e.dr, c2 = c + e.dc;
-      if (r2 < 0 || r2 >= m.rows || c2 < 0 || c2 >= m.cols) continue;
+  const std::uint64_t* settled = settled_.data();
+  const std::uint64_t* blocked = m.blocked.data();
+  const SearchModel::Edge** open = open_.data();
+  std::size_t opened = 0, groupOpen = 0;
+  std::size_t* groupEnds = groupEnds_.data();
+  const SearchModel::Edge* edges = m.edges.data();
+  for (std::size_t g = 0, i = 0; g < m.groups.size(); ++g) {
+    for (; i < m.groups[g]; ++i) {
+      const SearchModel::Edge& e = edges[i];
+      if constexpr (kBounds) {
+        const int r2 = r + e.dr, c2 = c + e.dc;
+        if (r2 < 0 || r2 >= m.rows || c2 < 0 || c2 >= m.cols) continue;
+      }
+      const std::size_t v = static_cast<std::size_t>(u + e.step);
+      open[opened] = &e;
+      opened += ((settled[v / 64] | blocked[v / 64]) >> (v % 64) & 1) ^ 1;
     }
-    const long long v = u + e.step;
-    if (Settled(static_cast<std::size_t>(v))) continue;
+    groupEnds[groupOpen++] = opened;
+  }
+  const SearchModel::Edge** due = due_.data();
+  std::size_t* dueEnds = dueEnds_.data();
+  std::size_t passed = 0;
+  ForGroups(open, groupEnds, groupOpen, [&]<std::size_t kCount>(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const SearchModel::Edge& e = *open[i];
+      // The bound's arrival is never later than the edge's own.
+      due[passed] = &e;
+      passed += t + e.scale * FlatBound(flat, u, &m.pieces[e.first], kCount ? kCount : e.count) <
+                tent_[static_cast<std::size_t>(u + e.step)];
+    }
+  }, [&](std::size_t g) { dueEnds[g] = passed; });
+  // The edges are timed once all the bounds are done, by when their cells' terms have come in.
+  for (std::size_t i = 0; i < passed; ++i) {
+    const SearchModel::Edge& e = *due[i];
     const SearchModel::LinearPiece* pc = &m.pieces[e.first];
-    // The bound's arrival is never later than the edge's own (and never before an edge into
-    // a cell that cannot burn).
-    if (t + e.scale * FlatBound(flat, u, pc, e.count) >= tent_[static_cast<std::size_t>(v)]) continue;
+    for (std::size_t k = 0; k < e.count; ++k) __builtin_prefetch(&m.slowness[static_cast<std::size_t>(u + pc[k].step)]);
+  }
+  // All the times first, free of the queue's branches, so that their square roots overlap.
+  double* times = times_.data();
+  ForGroups(due, dueEnds, groupOpen, [&]<std::size_t kCount>(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) times[i] = t + EdgeTime(m, u, *due[i], kCount ? kCount : due[i]->count);
+  }, [](std::size_t) {});
+  for (std::size_t i = 0; i < passed; ++i) {
+    const SearchModel::Edge& e = *due[i];
     // Two cells that cannot burn, touching at the corner the edge passes, close it.
     if (e.corner && !std::isfinite(flat[u + e.side1].p) && !std::isfinite(flat[u + e.side2].p)) continue;
-    // Its time is computed once the bounds are done, by when the cells' terms have come in.
-    for (std::size_t k = 0; k < e.count; ++k) __builtin_prefetch(&m.slowness[static_cast<std::size_t>(u + pc[k].step)]);
-    due_.push_back(&e);
+    Offer(u + static_cast<int>(e.step), times[i], u);
   }
-  for (const SearchModel::Edge* e : due_) Offer(u + static_cast<int>(e->step), t + EdgeTime(m, u, *e), u);
-  due_.clear();
 }
 
 bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignitions, double maxTime,
@@ -388,6 +466,11 @@ bool SearchWorkspace::Run(const SearchModel& m, const std::vector<int>& ignition
     order_.reserve(m.burnable);
     platform::PreferHugePages(order_.data(), order_.capacity() * sizeof(int));
   }
+  open_.resize(m.edges.size());
+  due_.resize(m.edges.size());
+  groupEnds_.resize(m.groups.size());
+  dueEnds_.resize(m.groups.size());
+  times_.resize(m.edges.size());
   const SpotSettings& sp = m.spots;
   std::mt19937_64 gen(seed);
   const double limit = maxTime > 0 ? maxTime : kInf;

@@ -116,16 +116,21 @@ struct SearchModel {
   using Slowness = mtt::Slowness;
   std::vector<Slowness, platform::GridAllocator<Slowness>> slowness;
   std::vector<double, platform::GridAllocator<double>> head;
-  // The slowness on flat ground in single precision, less a margin (p - q cos - s sin -
-  // margin), a lower bound of Along in every direction: an edge whose bound already arrives no
-  // earlier than its end node's time is never computed. p is infinite where P is.
+  // The slowness on flat ground in single precision, its p less a margin (p - q cos - s sin),
+  // a lower bound of Along in every direction: an edge whose bound already arrives no earlier
+  // than its end node's time is never computed. p is infinite where P is. Twelve bytes, as the
+  // bounds of a burning node's edges read them for every cell around it; one more at the end,
+  // as a cell's terms are read four floats at a time.
   struct Flat {
-    float p, q, s, margin;
+    float p, q, s;
   };
   std::vector<Flat, platform::GridAllocator<Flat>> flat;
+  // Cells that cannot burn, a bit each: most edges out of a burning node that are not yet
+  // burned end at such cells near a fire's edges, and are dropped before their bound.
+  std::vector<std::uint64_t> blocked;
   bool Burnable(std::size_t i) const { return std::isfinite(slowness[i].P); }
   // Bytes the model takes per lattice node (the spotting grids aside).
-  static constexpr std::size_t kBytesPerNode = sizeof(Slowness) + sizeof(double) + sizeof(Flat);
+  static constexpr std::size_t kBytesPerNode = sizeof(Slowness) + sizeof(double) + sizeof(Flat) + 1;
   // An edge through a cell corner (both parts odd: through its middle) passes between the two
   // side cells there, by their steps from the edge's start; none when corner is false.
   struct Edge {
@@ -137,12 +142,15 @@ struct SearchModel {
     long long side1, side2;
   };
   struct LinearPiece {
-    long long step;
+    int step;
+    int flatOffset;  // step x sizeof(Flat), in bytes
     double share;
-    // What the bound multiplies a cell's Flat terms by: share x (1, -cos, -sin, -1) in floats.
+    // What the bound multiplies a cell's Flat terms by: share x (1, -cos, -sin), then 0.
     alignas(16) float weight[4];
   };
+  // Edges in order of their number of pieces; groups[g] is where the g-th run of one number ends.
   std::vector<Edge> edges;
+  std::vector<std::size_t> groups;
   std::vector<LinearPiece> pieces;
   std::size_t burnable = 0;
   SpotSettings spots;  // its seed is not used: each fire brings its own
@@ -222,7 +230,10 @@ class SearchWorkspace {
   // and these bits stay in cache where the times do not.
   std::vector<std::uint64_t> settled_;
   std::vector<int> order_;
-  std::vector<const SearchModel::Edge*> due_;  // edges whose bound passed, to be timed
+  // A burning node's edges into open nodes, then those whose bound passed, to be timed.
+  std::vector<const SearchModel::Edge*> open_, due_;
+  std::vector<std::size_t> groupEnds_, dueEnds_;  // where each group's edges end in open_, due_
+  std::vector<double> times_;                      // the times of the edges in due_
   // Times never fall below the last one taken, so entries are kept in buckets by the highest
   // bit in which their time differs from it; bucket 0 holds that very time, a heap by node
   // so that equal times burn in node order.
