@@ -131,6 +131,7 @@ int CPyrvane::SetLandscapeFile(const char* path) {
 
 void CPyrvane::SetLandscape(std::unique_ptr<LandscapeSource> source) {
   land_ = std::move(source);
+  terrainKey_ = {};
   layerValues_ = {};
   layerValuesDone_ = {};
   const CHeaderData& h = land_->Header();
@@ -396,8 +397,8 @@ struct RunData {
                      *height = nullptr, *baseHeight = nullptr, *density = nullptr;
   bool canopy = false;
   std::shared_ptr<const ValueTables> values;
-  // Float grids for conditioning and spotting only.
-  FloatGrid elevM, slopeDeg, aspectDeg, coverPct;
+  // Float grids for conditioning and spotting only (the engine's, kept between launches).
+  const float *elevM = nullptr, *slopeDeg = nullptr, *aspectDeg = nullptr, *coverPct = nullptr;
   bool gridded = false;
   std::vector<float> windSpeed, windDir;  // 20-ft mph, degrees from
   std::vector<float> windGridSpeed, windGridDir;  // generated winds, on the wind grid
@@ -448,10 +449,10 @@ bool CPyrvane::GetTerrain(std::vector<float>& elevationM, std::vector<float>& sl
   d.threads = inputs_.processors > 0 ? inputs_.processors : omp_get_num_procs();
   try {
     if (LoadCells(d) != kEngineOk || !LoadFloatGrids(d)) return false;
-    elevationM.assign(d.elevM.data(), d.elevM.data() + d.n);
-    slopeDeg.assign(d.slopeDeg.data(), d.slopeDeg.data() + d.n);
-    aspectDeg.assign(d.aspectDeg.data(), d.aspectDeg.data() + d.n);
-    coverPct.assign(d.coverPct.data(), d.coverPct.data() + d.n);
+    elevationM.assign(d.elevM, d.elevM + d.n);
+    slopeDeg.assign(d.slopeDeg, d.slopeDeg + d.n);
+    aspectDeg.assign(d.aspectDeg, d.aspectDeg + d.n);
+    coverPct.assign(d.coverPct, d.coverPct + d.n);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -541,23 +542,35 @@ int CPyrvane::LoadCells(RunData& d) {
 bool CPyrvane::LoadFloatGrids(RunData& d) {
   const size_t n = d.n;
   const auto& uc = land_->Header().unitCodes;
+  const TerrainKey key{land_.get(), rows_, cols_, west_, north_, cell_, uc};
+  auto point = [&] {
+    d.elevM = elevM_.data(), d.slopeDeg = slopeDeg_.data(), d.aspectDeg = aspectDeg_.data();
+    d.coverPct = coverPct_.data();
+  };
+  if (key == terrainKey_ && elevM_.size() == n) {
+    point();
+    return true;
+  }
+  terrainKey_ = {};
   try {
-    for (FloatGrid* g : {&d.elevM, &d.slopeDeg, &d.aspectDeg, &d.coverPct}) g->Allocate(n);
+    for (FloatGrid* g : {&elevM_, &slopeDeg_, &aspectDeg_, &coverPct_}) g->Allocate(n);
   } catch (const std::bad_alloc&) {
     return false;
   }
   const size_t cols = static_cast<size_t>(cols_);
   ForEachRow(rows_, d.threads, [&](int r) {
     for (size_t i = static_cast<size_t>(r) * cols, end = i + cols; i < end; ++i) {
-      d.elevM[i] = d.elev[i] == -9999 ? kNoData : static_cast<float>(ToMetres(uc[0], d.elev[i]));
-      d.slopeDeg[i] = d.slope[i] == -9999 ? kNoData : static_cast<float>(SlopeDegrees(uc[1], d.slope[i]));
+      elevM_[i] = d.elev[i] == -9999 ? kNoData : static_cast<float>(ToMetres(uc[0], d.elev[i]));
+      slopeDeg_[i] = d.slope[i] == -9999 ? kNoData : static_cast<float>(SlopeDegrees(uc[1], d.slope[i]));
       const double az = d.aspect[i] == -9999 ? kNoData : AzimuthOf(uc[2], d.aspect[i]);
-      d.aspectDeg[i] = az == kNoData ? kNoData : static_cast<float>(az);
+      aspectDeg_[i] = az == kNoData ? kNoData : static_cast<float>(az);
       // A cell with a slope and no aspect is flat ground, as the fire loop burns it.
-      if (d.aspectDeg[i] == kNoData && d.slopeDeg[i] != kNoData) d.slopeDeg[i] = d.aspectDeg[i] = 0.0f;
-      d.coverPct[i] = d.values->coverOf[d.cover[i] + 32768];
+      if (aspectDeg_[i] == kNoData && slopeDeg_[i] != kNoData) slopeDeg_[i] = aspectDeg_[i] = 0.0f;
+      coverPct_[i] = d.values->coverOf[d.cover[i] + 32768];
     }
   });
+  terrainKey_ = key;
+  point();
   return true;
 }
 
@@ -648,7 +661,7 @@ int CPyrvane::LoadWinds(RunData& d) {
 
 int CPyrvane::GenerateWinds(RunData& d) {
   SetOverall(2, 0);
-  if (d.elevM.empty() && !LoadFloatGrids(d)) return Fail(kErrMemory);
+  if (!d.elevM && !LoadFloatGrids(d)) return Fail(kErrMemory);
   const auto& uc = land_->Header().unitCodes;
   // Vegetation that roughens the wind: the stand where there is canopy, else the fuel bed.
   FloatGrid veg;
@@ -659,7 +672,7 @@ int CPyrvane::GenerateWinds(RunData& d) {
     if (d.canopy && d.coverPct[i] > 0 && d.height[i] > 0) h = std::max(h, HeightMetres(uc[5], d.height[i]));
     veg[i] = static_cast<float>(h);
   }
-  HeldCells held{rows_, cols_, west_, north_, cell_, d.elevM.data(), veg.data(),
+  HeldCells held{rows_, cols_, west_, north_, cell_, d.elevM, veg.data(),
                  static_cast<double>(land_->Header().latitude)};
   GeneratedWinds w;
   std::string why;
@@ -696,11 +709,11 @@ int CPyrvane::Condition(RunData& d) {
   double stationElev = 0;
   auto weather = ConditioningWeather(in, &stationElev);
   if (weather.empty()) return Fail(kErrWeather);
-  if (d.elevM.empty() && !LoadFloatGrids(d)) return Fail(kErrMemory);
+  if (!d.elevM && !LoadFloatGrids(d)) return Fail(kErrMemory);
   const FuelMoistureRecord& r = d.defaultRecord ? *d.defaultRecord : in.moistures.front();
   const double initial[4] = {r.percent[0] / 100.0, r.percent[1] / 100.0, r.percent[2] / 100.0, r.percent[2] / 100.0};
-  ConditioningCells cells{static_cast<int>(d.n), d.elevM.data(), d.slopeDeg.data(), d.aspectDeg.data(),
-                          d.coverPct.data(), static_cast<double>(land_->Header().latitude)};
+  ConditioningCells cells{static_cast<int>(d.n), d.elevM, d.slopeDeg, d.aspectDeg, d.coverPct,
+                          static_cast<double>(land_->Header().latitude)};
   // On a grid of site values read by interpolation when the landscape has many more cells than
   // the grid has nodes; otherwise by exact site: cells of the very same elevation, slope, aspect
   // and cover share their sticks. Either way every cell keeps its own moistures (classes as wide
@@ -845,7 +858,7 @@ int CPyrvane::ComputeCells(RunData& d) {
     return Fail(kErrMemory);
   }
   const bool spotting = want[kOutMaxSpot] || want[kOutMaxSpotDir] || want[kOutMaxSpotDx];
-  if (spotting && d.elevM.empty() && !LoadFloatGrids(d)) return Fail(kErrMemory);
+  if (spotting && !d.elevM && !LoadFloatGrids(d)) return Fail(kErrMemory);
 
   // Fuel beds of each model under its own moistures, when they do not vary by cell.
   const FuelModel fm10 = FuelModel::FromStandard(*FindStandardFuelModel(10));
@@ -993,7 +1006,7 @@ int CPyrvane::ComputeCells(RunData& d) {
       if (spotting) {
         // Firebrands of the surface fire come from its own intensity, not the burning canopy's;
         // they land on the ground downwind of the cell.
-        const SpotSite site{d.elevM.data(), rows, cols, cell_, r, c, windTo};
+        const SpotSite site{d.elevM, rows, cols, cell_, r, c, windTo};
         const double spot = MaxSpotDistanceM(f.surfaceFliKWm, crowning, shM, d.models[fm].depth, wind20, &site);
         put(kOutMaxSpot, i, PackMaxSpot(spot, windTo));
         put(kOutMaxSpotDir, i, spot > 0 ? windTo : 0.0);

@@ -36,19 +36,23 @@ class FloatGrid {
   const float* data() const { return data_.get(); }
   float& operator[](std::size_t i) { return data_[i]; }
   float operator[](std::size_t i) const { return data_[i]; }
+  // A grid of the size it had before keeps its block: fresh pages would be cleared by the
+  // system on every launch.
   void Allocate(std::size_t n) {
-    data_.reset(AllocateGridMemory(n));
-    if (!data_) throw std::bad_alloc();
+    if (!data_ || block_ != n) {
+      data_.reset();
+      block_ = 0;
+      data_.reset(AllocateGridMemory(n));
+      if (!data_) throw std::bad_alloc();
+      block_ = n;
+    }
     size_ = n;
   }
-  void clear() {
-    data_.reset();
-    size_ = 0;
-  }
+  void clear() { size_ = 0; }
 
  private:
   std::unique_ptr<float[], GridMemoryFree> data_;
-  std::size_t size_ = 0;
+  std::size_t size_ = 0, block_ = 0;
 };
 }  // namespace engines
 
@@ -156,6 +160,17 @@ class CPyrvane {
   // The last launch's per-value tables, kept while the landscape's units stay the same.
   std::shared_ptr<const engines::ValueTables> tables_;
   std::mutex tablesLock_;
+  // The held grid's elevation (m), slope (degrees), aspect (azimuth) and cover (%), kept while
+  // the landscape and the held grid stay the same.
+  struct TerrainKey {
+    const void* land = nullptr;
+    int rows = 0, cols = 0;
+    double west = 0, north = 0, cell = 0;
+    std::array<std::int16_t, 10> units{};
+    bool operator==(const TerrainKey&) const = default;
+  };
+  TerrainKey terrainKey_;
+  engines::FloatGrid elevM_, slopeDeg_, aspectDeg_, coverPct_;
   int useDisk_ = 0;
   // The held grid: a window (and possibly another cell size) of the landscape.
   int rows_ = 0, cols_ = 0;
