@@ -30,6 +30,52 @@ void SortOnPool(std::vector<T>& v, int threads) {
 }
 
 
+// Items listed under every bucket of their range, as pieces of consecutive items each with its
+// own lists, built side by side. A bucket's items are its lists in piece order: the order a
+// single list would have.
+class PieceBuckets {
+ public:
+  // range(item, b0, b1) gives the item's buckets, b0 > b1 for none.
+  template <class Range>
+  void Build(std::size_t items, std::size_t buckets, int threads, Range&& range) {
+    const int pieces = threads > 1 ? static_cast<int>(std::clamp<std::size_t>(items / 1024, 1, threads)) : 1;
+    start_.resize(static_cast<std::size_t>(pieces));
+    items_.resize(static_cast<std::size_t>(pieces));
+    ForEachTask(pieces, threads, [&](int p) {
+      const std::size_t from = items * p / pieces, to = items * (p + 1) / pieces;
+      std::vector<std::size_t>& start = start_[p];
+      start.assign(buckets + 1, 0);
+      for (std::size_t i = from; i < to; ++i) {
+        long b0, b1;
+        range(i, b0, b1);
+        for (long b = b0; b <= b1; ++b) ++start[static_cast<std::size_t>(b) + 1];
+      }
+      for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+      std::vector<std::size_t>& list = items_[p];
+      list.resize(start[buckets]);
+      std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+      for (std::size_t i = from; i < to; ++i) {
+        long b0, b1;
+        range(i, b0, b1);
+        for (long b = b0; b <= b1; ++b) list[fill[static_cast<std::size_t>(b)]++] = i;
+      }
+    });
+  }
+  bool Empty(std::size_t bucket) const {
+    for (const auto& start : start_)
+      if (start[bucket] != start[bucket + 1]) return false;
+    return true;
+  }
+  template <class F>
+  void ForEach(std::size_t bucket, F&& f) const {
+    for (std::size_t p = 0; p < start_.size(); ++p)
+      for (std::size_t k = start_[p][bucket]; k < start_[p][bucket + 1]; ++k) f(items_[p][k]);
+  }
+
+ private:
+  std::vector<std::vector<std::size_t>> start_, items_;
+};
+
 struct Seg {
   int ring, index;
 };
@@ -37,7 +83,9 @@ struct Seg {
 // Segments bucketed by horizontal strips for winding-number queries.
 class StripIndex {
  public:
-  StripIndex(const std::vector<Ring>& rings, double height) : rings_(rings) {
+  StripIndex(const std::vector<Ring>& rings, const std::vector<int>& first, const std::vector<Seg>& segs, double height,
+             int threads)
+      : rings_(rings), segs_(segs) {
     double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
     for (const Ring& r : rings)
       for (const Vertex& v : r) lo = std::min(lo, v.y), hi = std::max(hi, v.y);
@@ -45,58 +93,43 @@ class StripIndex {
     y0_ = lo;
     h_ = std::max(height, (hi - lo) / 4096.0);
     if (!(h_ > 0)) h_ = 1;
-    const std::size_t strips = static_cast<std::size_t>((hi - lo) / h_) + 1;
-    start_.assign(strips + 1, 0);
-    auto range = [&](const Vertex& a, const Vertex& b, std::size_t& s0, std::size_t& s1) {
-      s0 = static_cast<std::size_t>((std::min(a.y, b.y) - y0_) / h_);
-      s1 = std::min(strips - 1, static_cast<std::size_t>((std::max(a.y, b.y) - y0_) / h_));
-    };
-    for (int k = 0; k < static_cast<int>(rings.size()); ++k) {
-      const Ring& r = rings[k];
-      for (std::size_t i = 0; i < r.size(); ++i) {
-        std::size_t s0, s1;
-        range(r[i], r[(i + 1) % r.size()], s0, s1);
-        for (std::size_t s = s0; s <= s1; ++s) ++start_[s + 1];
-      }
-    }
-    for (std::size_t s = 0; s < strips; ++s) start_[s + 1] += start_[s];
-    segs_.resize(start_.back());
-    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
-    for (int k = 0; k < static_cast<int>(rings.size()); ++k) {
-      const Ring& r = rings[k];
-      for (std::size_t i = 0; i < r.size(); ++i) {
-        std::size_t s0, s1;
-        range(r[i], r[(i + 1) % r.size()], s0, s1);
-        for (std::size_t s = s0; s <= s1; ++s) segs_[fill[s]++] = {k, static_cast<int>(i)};
-      }
-    }
+    strips_ = static_cast<std::size_t>((hi - lo) / h_) + 1;
+    bySegment_.Build(static_cast<std::size_t>(first.back()), strips_, threads, [&](std::size_t g, long& s0, long& s1) {
+      const Vertex &a = Start(g), &b = End(g);
+      s0 = static_cast<long>((std::min(a.y, b.y) - y0_) / h_);
+      s1 = static_cast<long>(std::min(strips_ - 1, static_cast<std::size_t>((std::max(a.y, b.y) - y0_) / h_)));
+    });
   }
 
   // Winding number of the rings about (x, y): signed crossings of the ray towards +x.
   int Winding(double x, double y) const {
-    if (start_.empty() || y < y0_) return 0;
+    if (strips_ == 0 || y < y0_) return 0;
     const std::size_t s = static_cast<std::size_t>((y - y0_) / h_);
-    if (s + 1 >= start_.size()) return 0;
+    if (s >= strips_) return 0;
     int w = 0;
-    for (std::size_t k = start_[s]; k < start_[s + 1]; ++k) {
-      const Ring& r = rings_[segs_[k].ring];
-      const Vertex& a = r[segs_[k].index];
-      const Vertex& b = r[(segs_[k].index + 1) % r.size()];
+    bySegment_.ForEach(s, [&](std::size_t g) {
+      const Vertex &a = Start(g), &b = End(g);
       const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
       if (a.y <= y) {
         if (b.y > y && side > 0) ++w;
       } else if (b.y <= y && side < 0) {
         --w;
       }
-    }
+    });
     return w;
   }
 
  private:
+  const Vertex& Start(std::size_t g) const { return rings_[segs_[g].ring][segs_[g].index]; }
+  const Vertex& End(std::size_t g) const {
+    const Ring& r = rings_[segs_[g].ring];
+    return r[(segs_[g].index + 1) % r.size()];
+  }
   const std::vector<Ring>& rings_;
+  const std::vector<Seg>& segs_;
   double y0_ = 0, h_ = 1;
-  std::vector<std::size_t> start_;
-  std::vector<Seg> segs_;
+  std::size_t strips_ = 0;
+  PieceBuckets bySegment_;
 };
 
 struct Crossing {
@@ -272,7 +305,7 @@ std::vector<Ring> CleanRings(const std::vector<Ring>& input, int threads) {
   std::vector<Crossing> crossings;
   for (auto& f : found) crossings.insert(crossings.end(), f.begin(), f.end());
 
-  const StripIndex index(rings, h);
+  const StripIndex index(rings, first, segs, h, nt);
   std::vector<Ring> out;
   auto keep = [&](const std::vector<Vertex>& pts, bool closed) {
     double px, py;
@@ -291,11 +324,12 @@ std::vector<Ring> CleanRings(const std::vector<Ring>& input, int threads) {
     int from, to;
   };
   std::vector<Chain> chains;
+  std::vector<std::size_t> whole;  // rings no crossing cuts
   for (std::size_t k = 0; k < rings.size(); ++k) {
     const Ring& r = rings[k];
     std::vector<Event>& ev = events[k];
     if (ev.empty()) {
-      if (keep(r, true)) out.push_back(r);
+      whole.push_back(k);
       continue;
     }
     std::sort(ev.begin(), ev.end(), [](const Event& a, const Event& b) {
@@ -319,8 +353,18 @@ std::vector<Ring> CleanRings(const std::vector<Ring>& input, int threads) {
       chains.push_back(std::move(ch));
     }
   }
-  std::vector<char> kept(chains.size(), 0);
-  for (std::size_t c = 0; c < chains.size(); ++c) kept[c] = keep(chains[c].pts, false);
+  // Which whole rings and chains bound the region, side by side.
+  std::vector<char> kept(chains.size(), 0), wholeKept(whole.size(), 0);
+  const long tests = static_cast<long>(whole.size() + chains.size());
+  ForEachRange(tests, tests >= 64 ? nt : 1, [&](long from, long to, int) {
+    for (long t = from; t < to; ++t)
+      if (t < static_cast<long>(whole.size()))
+        wholeKept[t] = keep(rings[whole[t]], true);
+      else
+        kept[t - whole.size()] = keep(chains[t - whole.size()].pts, false);
+  });
+  for (std::size_t w = 0; w < whole.size(); ++w)
+    if (wholeKept[w]) out.push_back(rings[whole[w]]);
   std::vector<std::vector<int>> outgoing(crossings.size());
   for (std::size_t c = 0; c < chains.size(); ++c)
     if (kept[c]) outgoing[chains[c].from].push_back(static_cast<int>(c));
@@ -409,46 +453,41 @@ bool Grid::Cell(double x, double y, int& row, int& col) const {
 void FillRegion(const std::vector<Ring>& rings, const Grid& grid, int threads,
                 const std::function<void(int, int, int)>& span) {
   if (grid.rows <= 0 || grid.cols <= 0) return;
+  const int nt = std::max(1, threads);
   // Segments by the rows whose centre line they cross (half-open in y).
-  std::vector<std::size_t> start(static_cast<std::size_t>(grid.rows) + 1, 0);
-  auto rowsOf = [&](const Vertex& a, const Vertex& b, int& r0, int& r1) {
-    const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-    r0 = static_cast<int>(std::max(-1.0, std::floor((grid.north - hi) / grid.cell - 0.5))) + 1;
-    r1 = static_cast<int>(std::min(static_cast<double>(grid.rows - 1), std::floor((grid.north - lo) / grid.cell - 0.5)));
+  std::vector<std::size_t> first(rings.size() + 1, 0);
+  for (std::size_t k = 0; k < rings.size(); ++k) first[k + 1] = first[k] + rings[k].size();
+  auto ends = [&](std::size_t g, const Vertex*& a, const Vertex*& b) {
+    const std::size_t k = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), g) - first.begin()) - 1;
+    const Ring& r = rings[k];
+    const std::size_t i = g - first[k];
+    a = &r[i];
+    b = &r[(i + 1) % r.size()];
   };
-  for (const Ring& r : rings)
-    for (std::size_t i = 0; i < r.size(); ++i) {
-      int r0, r1;
-      rowsOf(r[i], r[(i + 1) % r.size()], r0, r1);
-      for (int row = r0; row <= r1; ++row) ++start[row + 1];
-    }
-  for (int row = 0; row < grid.rows; ++row) start[row + 1] += start[row];
-  std::vector<const Vertex*> seg(start.back() * 2);
-  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-  for (const Ring& r : rings)
-    for (std::size_t i = 0; i < r.size(); ++i) {
-      int r0, r1;
-      const Vertex *a = &r[i], *b = &r[(i + 1) % r.size()];
-      rowsOf(*a, *b, r0, r1);
-      for (int row = r0; row <= r1; ++row) {
-        seg[2 * fill[row]] = a;
-        seg[2 * fill[row] + 1] = b;
-        ++fill[row];
-      }
-    }
-  ForEachTask((grid.rows + 15) / 16, std::max(1, threads), [&](int block) {
+  PieceBuckets byRow;
+  byRow.Build(first.back(), static_cast<std::size_t>(grid.rows), nt, [&](std::size_t g, long& r0, long& r1) {
+    const Vertex *a, *b;
+    ends(g, a, b);
+    const double lo = std::min(a->y, b->y), hi = std::max(a->y, b->y);
+    r0 = static_cast<long>(std::max(-1.0, std::floor((grid.north - hi) / grid.cell - 0.5))) + 1;
+    r1 = static_cast<long>(std::min(static_cast<double>(grid.rows - 1), std::floor((grid.north - lo) / grid.cell - 0.5)));
+  });
+  ForEachTask((grid.rows + 15) / 16, nt, [&](int block) {
+    std::vector<std::pair<double, int>> xs;
     for (int row = block * 16; row < std::min(grid.rows, block * 16 + 16); ++row) {
-      if (start[row] == start[row + 1]) continue;
+      if (byRow.Empty(static_cast<std::size_t>(row))) continue;
       const double y = grid.north - (row + 0.5) * grid.cell;
-      std::vector<std::pair<double, int>> xs;
-      for (std::size_t k = start[row]; k < start[row + 1]; ++k) {
-        const Vertex &a = *seg[2 * k], &b = *seg[2 * k + 1];
-        if (a.y == b.y) continue;
+      xs.clear();
+      byRow.ForEach(static_cast<std::size_t>(row), [&](std::size_t g) {
+        const Vertex *pa, *pb;
+        ends(g, pa, pb);
+        const Vertex &a = *pa, &b = *pb;
+        if (a.y == b.y) return;
         const bool up = b.y > a.y;
         const double lo = up ? a.y : b.y, hi = up ? b.y : a.y;
-        if (!(y >= lo && y < hi)) continue;
+        if (!(y >= lo && y < hi)) return;
         xs.push_back({a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), up ? 1 : -1});
-      }
+      });
       std::sort(xs.begin(), xs.end());
       // The winding number counts crossings to the right; the rings are closed, so it is also
       // minus the crossings to the left.
