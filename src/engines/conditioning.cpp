@@ -363,13 +363,17 @@ inline void MeanMoisture(const StickNodes<W>& s, int size, double* out) {
   for (int l = 0; l < W; ++l) out[l] = sum[l] / (kRadiusM[size] * kRadiusM[size] / 2);
 }
 
-// A value that is not a number would spread through every node: refuse it.
+// A value that is not a number would spread through every node: refuse it. So would air below
+// absolute zero or heat no weather brings (the surface's radiation overflows): refuse those too.
 void CheckAir(double hours, const StickAir& air) {
   const struct { double v; const char* name; } fields[] = {
       {air.temperatureC, "air temperature"}, {air.humidityPct, "relative humidity"}, {air.solarWm2, "solar radiation"},
       {air.rainMm, "rain"}, {air.skyView, "sky view"}, {air.cloudPct, "cloud cover"}, {hours, "step length"}};
   for (const auto& f : fields)
     if (!std::isfinite(f.v)) throw std::invalid_argument(std::string(f.name) + " is not a number");
+  if (!(air.temperatureC > -273.15 && air.temperatureC <= 1e4))
+    throw std::invalid_argument("air temperature out of range");
+  if (air.solarWm2 > 1e5) throw std::invalid_argument("solar radiation out of range");
 }
 
 // Advances W sticks of one class by hours, each under its own air (checked), and leaves their
