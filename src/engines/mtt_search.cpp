@@ -91,13 +91,47 @@ double RateAlong(double b, double c, double dir, double azimuth) {
 // M = sqrt(1 + t^2 cos^2 delta), delta = dir - up). Its time is L (b - c e.H) / (b^2 - c^2)
 // with e = v / L, i.e. (b L - c v.H) / (b^2 - c^2), and
 // v.H = (cos(phi - dir) + t^2 cos(delta) cos(phi - up)) / M: linear in (cos phi, sin phi).
-Slowness SlownessOf(double b, double c, double dir, double slopeTan, double upslope) {
+namespace {
+
+// The same with the cosines and sines of dir and upslope given.
+Slowness SlownessFrom(double b, double c, double dir, double cosDir, double sinDir, double slopeTan, double upslope,
+                      double cosUp, double sinUp) {
   const double k = 1.0 / (b * b - c * c);
   const double t2 = slopeTan * slopeTan, cosDelta = std::cos(dir - upslope);
   const double kappa = c * k / std::sqrt(1.0 + t2 * cosDelta * cosDelta);
-  return {b * k, kappa * (std::cos(dir) + t2 * cosDelta * std::cos(upslope)),
-          kappa * (std::sin(dir) + t2 * cosDelta * std::sin(upslope)),
-          static_cast<float>(slopeTan * std::cos(upslope)), static_cast<float>(slopeTan * std::sin(upslope))};
+  return {b * k, kappa * (cosDir + t2 * cosDelta * cosUp), kappa * (sinDir + t2 * cosDelta * sinUp),
+          static_cast<float>(slopeTan * cosUp), static_cast<float>(slopeTan * sinUp)};
+}
+
+// Cosines and sines remembered by the exact angle: a landscape has a few hundred upslope
+// azimuths and many cells share a spread direction, and these take a good part of a model.
+class Turns {
+ public:
+  Turns() {
+    for (Slot& s : slots_) s.key = ~std::uint64_t{0};  // a no-number, which no angle here is
+  }
+  void Of(double angle, double& c, double& s) {
+    std::uint64_t key;
+    std::memcpy(&key, &angle, sizeof key);
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15ull) >> 54];
+    if (slot.key != key) slot = {key, std::cos(angle), std::sin(angle)};
+    c = slot.cos;
+    s = slot.sin;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key;
+    double cos, sin;
+  };
+  Slot slots_[1024];
+};
+
+}  // namespace
+
+Slowness SlownessOf(double b, double c, double dir, double slopeTan, double upslope) {
+  return SlownessFrom(b, c, dir, std::cos(dir), std::sin(dir), slopeTan, upslope, std::cos(upslope),
+                      std::sin(upslope));
 }
 
 
@@ -132,7 +166,11 @@ SearchModel Model(int rows, int cols, double cell, const T* fb, const T* fc, con
       const double d = std::isfinite(fd) ? fd : 0.0;
       double t = ftan ? static_cast<double>(ftan[i]) : 0.0, up = fup ? static_cast<double>(fup[i]) : 0.0;
       if (!(t > 0 && std::isfinite(t) && std::isfinite(up))) t = up = 0.0;
-      m.slowness[i] = SlownessOf(b, c, d, t, up);
+      thread_local Turns dirs, ups;
+      double cosDir, sinDir, cosUp, sinUp;
+      dirs.Of(d, cosDir, sinDir);
+      ups.Of(up, cosUp, sinUp);
+      m.slowness[i] = SlownessFrom(b, c, d, cosDir, sinDir, t, up, cosUp, sinUp);
       m.flat[i] = FlatOf(m.slowness[i]);
       ++count;
     }
@@ -431,12 +469,6 @@ void SearchWorkspace::Relax(const SearchModel& m, int u, int r, int c, double t)
                 tent_[static_cast<std::size_t>(u + e.step)];
     }
   }, [&](std::size_t g) { dueEnds[g] = passed; });
-  // The edges are timed once all the bounds are done, by when their cells' terms have come in.
-  for (std::size_t i = 0; i < passed; ++i) {
-    const SearchModel::Edge& e = *due[i];
-    const SearchModel::LinearPiece* pc = &m.pieces[e.first];
-    for (std::size_t k = 0; k < e.count; ++k) __builtin_prefetch(&m.slowness[static_cast<std::size_t>(u + pc[k].step)]);
-  }
   // All the times first, free of the queue's branches, so that their square roots overlap.
   double* times = times_.data();
   ForGroups(due, dueEnds, groupOpen, [&]<std::size_t kCount>(std::size_t from, std::size_t to) {
