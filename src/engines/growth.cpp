@@ -12,24 +12,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Sorts v (whose elements are all distinct, so the result is the same whatever the threads):
-// pieces sorted side by side, then merged pairwise, each round's merges side by side.
-template <class T>
-void SortOnPool(std::vector<T>& v, int threads) {
-  const std::size_t n = v.size();
-  const int pieces = threads > 1 && n > 4096 ? std::min(threads, static_cast<int>(n / 2048)) : 1;
-  auto bound = [&](std::size_t k) { return v.begin() + static_cast<long>(n * k / static_cast<std::size_t>(pieces)); };
-  ForEachTask(pieces, threads, [&](int k) { std::sort(bound(k), bound(k + 1)); });
-  for (int width = 1; width < pieces; width *= 2) {
-    const int merges = (pieces + 2 * width - 1) / (2 * width);
-    ForEachTask(merges, threads, [&](int m) {
-      const int a = m * 2 * width, b = std::min(pieces, a + width), c = std::min(pieces, a + 2 * width);
-      if (b < c) std::inplace_merge(bound(a), bound(b), bound(c));
-    });
-  }
-}
-
-
 // Items listed under every bucket of their range, as pieces of consecutive items each with its
 // own lists, built side by side. A bucket's items are its lists in piece order: the order a
 // single list would have.
@@ -209,10 +191,8 @@ void VertexVelocity(const Wavelet& w, double tx, double ty, double& vx, double& 
   if (!std::isfinite(vx) || !std::isfinite(vy)) vx = vy = 0;
 }
 
-std::vector<Ring> CleanRings(const std::vector<Ring>& input, int threads) {
-  std::vector<Ring> rings;
-  for (const Ring& r : input)
-    if (r.size() >= 3) rings.push_back(r);
+std::vector<Ring> CleanRings(std::vector<Ring> rings, int threads) {
+  rings.erase(std::remove_if(rings.begin(), rings.end(), [](const Ring& r) { return r.size() < 3; }), rings.end());
   // Segments numbered globally.
   std::vector<int> first(rings.size() + 1, 0);
   double longest = 0;
@@ -238,49 +218,76 @@ std::vector<Ring> CleanRings(const std::vector<Ring>& input, int threads) {
   // Crossings, found in buckets of the longest edge's extent; each reported by the bucket that
   // holds its point, so once.
   const double h = longest > 0 ? longest : 1;
-  double ox = std::numeric_limits<double>::max(), oy = ox;
+  double ox = std::numeric_limits<double>::max(), oy = ox, top = std::numeric_limits<double>::lowest();
   for (const Ring& r : rings)
-    for (const Vertex& v : r) ox = std::min(ox, v.x), oy = std::min(oy, v.y);
+    for (const Vertex& v : r) ox = std::min(ox, v.x), oy = std::min(oy, v.y), top = std::max(top, v.y);
   auto bucket = [&](double x, double y) {
     const std::uint64_t bx = static_cast<std::uint64_t>((x - ox) / h), by = static_cast<std::uint64_t>((y - oy) / h);
     return (by << 32) | (bx & 0xffffffffu);
   };
-  // Each segment's buckets, gathered in parallel and put in order; the order is total (a
-  // segment appears once per bucket), so the result does not depend on the threads.
+  // Buckets go in bands of bucket rows, each band sorted and searched on its own: a bucket lies
+  // in one band, so the bands in order give every bucket's segments and crossings in the order
+  // one sort of them all would (the order is total: a segment appears once per bucket), whatever
+  // the threads.
   const int nt = std::max(1, threads);
-  std::vector<std::size_t> keyStart(static_cast<std::size_t>(total) + 1, 0);
-  ForEachRange(total, nt, [&](long from, long to, int) {
-    for (long s = from; s < to; ++s) {
-      const Vertex &a = end(static_cast<int>(s), 0), &b = end(static_cast<int>(s), 1);
-      const std::uint64_t b0 = bucket(std::min(a.x, b.x), std::min(a.y, b.y));
-      const std::uint64_t b1 = bucket(std::max(a.x, b.x), std::max(a.y, b.y));
-      keyStart[s + 1] = ((b1 >> 32) - (b0 >> 32) + 1) * ((b1 & 0xffffffffu) - (b0 & 0xffffffffu) + 1);
+  const std::uint64_t bucketRows = static_cast<std::uint64_t>((top - oy) / h) + 1;
+  const int bands = static_cast<int>(std::min<std::uint64_t>(bucketRows, nt > 1 ? 4 * static_cast<std::uint64_t>(nt) : 1));
+  auto bandOf = [&](std::uint64_t by) { return static_cast<int>(std::min(by, bucketRows - 1) * bands / bucketRows); };
+  using Keyed = std::pair<std::uint64_t, int>;
+  // Each piece of segments lists its buckets by band.
+  const int pieces = static_cast<int>(RangePieces(total, nt));
+  std::vector<std::vector<Keyed>> pieceKeys(static_cast<std::size_t>(pieces));
+  std::vector<std::vector<std::size_t>> pieceStart(static_cast<std::size_t>(pieces));
+  ForEachTask(pieces, nt, [&](int p) {
+    const int from = static_cast<int>(static_cast<long>(total) * p / pieces);
+    const int to = static_cast<int>(static_cast<long>(total) * (p + 1) / pieces);
+    std::vector<std::size_t>& start = pieceStart[static_cast<std::size_t>(p)];
+    start.assign(static_cast<std::size_t>(bands) + 1, 0);
+    auto range = [&](int seg, std::uint64_t& b0, std::uint64_t& b1) {
+      const Vertex &a = end(seg, 0), &b = end(seg, 1);
+      b0 = bucket(std::min(a.x, b.x), std::min(a.y, b.y));
+      b1 = bucket(std::max(a.x, b.x), std::max(a.y, b.y));
+    };
+    for (int seg = from; seg < to; ++seg) {
+      std::uint64_t b0, b1;
+      range(seg, b0, b1);
+      const std::size_t across = (b1 & 0xffffffffu) - (b0 & 0xffffffffu) + 1;
+      for (std::uint64_t by = b0 >> 32; by <= b1 >> 32; ++by) start[static_cast<std::size_t>(bandOf(by)) + 1] += across;
+    }
+    for (int b = 0; b < bands; ++b) start[b + 1] += start[b];
+    std::vector<Keyed>& keys = pieceKeys[static_cast<std::size_t>(p)];
+    keys.resize(start[static_cast<std::size_t>(bands)]);
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (int seg = from; seg < to; ++seg) {
+      std::uint64_t b0, b1;
+      range(seg, b0, b1);
+      for (std::uint64_t by = b0 >> 32; by <= b1 >> 32; ++by) {
+        std::size_t& k = fill[static_cast<std::size_t>(bandOf(by))];
+        for (std::uint64_t bx = b0 & 0xffffffffu; bx <= (b1 & 0xffffffffu); ++bx) keys[k++] = {(by << 32) | bx, seg};
+      }
     }
   });
-  for (int s = 0; s < total; ++s) keyStart[s + 1] += keyStart[s];
-  std::vector<std::pair<std::uint64_t, int>> keyed(keyStart.back());
-  ForEachRange(total, nt, [&](long from, long to, int) {
-    for (int s = static_cast<int>(from); s < to; ++s) {
-      const Vertex &a = end(s, 0), &b = end(s, 1);
-      const std::uint64_t b0 = bucket(std::min(a.x, b.x), std::min(a.y, b.y));
-      const std::uint64_t b1 = bucket(std::max(a.x, b.x), std::max(a.y, b.y));
-      std::size_t k = keyStart[s];
-      for (std::uint64_t by = b0 >> 32; by <= b1 >> 32; ++by)
-        for (std::uint64_t bx = b0 & 0xffffffffu; bx <= (b1 & 0xffffffffu); ++bx) keyed[k++] = {(by << 32) | bx, s};
+  std::vector<std::size_t> bandStart(static_cast<std::size_t>(bands) + 1, 0);
+  for (int b = 0; b < bands; ++b) {
+    bandStart[b + 1] = bandStart[b];
+    for (const auto& start : pieceStart) bandStart[b + 1] += start[b + 1] - start[b];
+  }
+  std::vector<Keyed> keyed(bandStart.back());
+  std::vector<std::vector<Crossing>> found(static_cast<std::size_t>(bands));
+  ForEachTask(bands, nt, [&](int band) {
+    std::size_t at = bandStart[band];
+    for (int p = 0; p < pieces; ++p) {
+      const std::vector<std::size_t>& start = pieceStart[static_cast<std::size_t>(p)];
+      const auto& keys = pieceKeys[static_cast<std::size_t>(p)];
+      std::copy(keys.begin() + static_cast<long>(start[band]), keys.begin() + static_cast<long>(start[band + 1]),
+                keyed.begin() + static_cast<long>(at));
+      at += start[band + 1] - start[band];
     }
-  });
-  SortOnPool(keyed, nt);
-  std::vector<std::size_t> groups;
-  for (std::size_t g = 0; g < keyed.size(); ++g)
-    if (g == 0 || keyed[g].first != keyed[g - 1].first) groups.push_back(g);
-  groups.push_back(keyed.size());
-  // Crossings by fixed chunks of buckets, joined in bucket order.
-  const int chunks = static_cast<int>(std::min<std::size_t>(256, groups.size() - 1));
-  std::vector<std::vector<Crossing>> found(static_cast<std::size_t>(std::max(chunks, 0)));
-  ForEachTask(chunks, nt, [&](int ch) {
-    const std::size_t g0 = (groups.size() - 1) * ch / chunks, g1 = (groups.size() - 1) * (ch + 1) / chunks;
-    for (std::size_t gi = g0; gi < g1; ++gi) {
-      const std::size_t g = groups[gi], e = groups[gi + 1];
+    const std::size_t e0 = bandStart[band], e1 = bandStart[band + 1];
+    std::sort(keyed.begin() + static_cast<long>(e0), keyed.begin() + static_cast<long>(e1));
+    // Crossings bucket by bucket.
+    for (std::size_t g = e0, e; g < e1; g = e) {
+      for (e = g + 1; e < e1 && keyed[e].first == keyed[g].first;) ++e;
       for (std::size_t i = g; i < e; ++i)
         for (std::size_t j = i + 1; j < e; ++j) {
           const int s1 = keyed[i].second, s2 = keyed[j].second;
@@ -298,7 +305,7 @@ std::vector<Ring> CleanRings(const std::vector<Ring>& input, int threads) {
           if (t < 0 || t >= 1 || u < 0 || u >= 1) continue;
           const double x = p.x + rx * t, y = p.y + ry * t;
           if (bucket(x, y) != keyed[g].first) continue;
-          found[static_cast<std::size_t>(ch)].push_back({s1, s2, t, u, x, y});
+          found[static_cast<std::size_t>(band)].push_back({s1, s2, t, u, x, y});
         }
     }
   });
@@ -363,8 +370,9 @@ std::vector<Ring> CleanRings(const std::vector<Ring>& input, int threads) {
       else
         kept[t - whole.size()] = keep(chains[t - whole.size()].pts, false);
   });
+  // The index has answered its last question: kept rings move out.
   for (std::size_t w = 0; w < whole.size(); ++w)
-    if (wholeKept[w]) out.push_back(rings[whole[w]]);
+    if (wholeKept[w]) out.push_back(std::move(rings[whole[w]]));
   std::vector<std::vector<int>> outgoing(crossings.size());
   for (std::size_t c = 0; c < chains.size(); ++c)
     if (kept[c]) outgoing[chains[c].from].push_back(static_cast<int>(c));
@@ -400,11 +408,12 @@ std::vector<Ring> CleanRings(const std::vector<Ring>& input, int threads) {
   std::vector<Ring> result;
   for (Ring& r : out) {
     // Collapse repeated points left where a crossing fell on a vertex.
-    Ring clean;
-    for (const Vertex& v : r)
-      if (clean.empty() || v.x != clean.back().x || v.y != clean.back().y) clean.push_back(v);
-    while (clean.size() > 1 && clean.back().x == clean.front().x && clean.back().y == clean.front().y) clean.pop_back();
-    if (clean.size() >= 3 && std::fabs(SignedArea(clean)) > 1e-6) result.push_back(std::move(clean));
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < r.size(); ++i)
+      if (m == 0 || r[i].x != r[m - 1].x || r[i].y != r[m - 1].y) r[m++] = r[i];
+    r.resize(m);
+    while (r.size() > 1 && r.back().x == r.front().x && r.back().y == r.front().y) r.pop_back();
+    if (r.size() >= 3 && std::fabs(SignedArea(r)) > 1e-6) result.push_back(std::move(r));
   }
   return result;
 }
@@ -528,7 +537,7 @@ std::size_t Growth::VertexCount() const {
 }
 
 void Growth::Clean() {
-  rings_ = CleanRings(rings_, s_.threads);
+  rings_ = CleanRings(std::move(rings_), s_.threads);
   for (Ring& r : rings_) Resample(r, s_.perimeterRes, s_.perimeterRes * 0.02);
   added_ = false;
 }

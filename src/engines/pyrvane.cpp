@@ -879,27 +879,28 @@ int CPyrvane::ComputeCells(RunData& d) {
     for (size_t k = 0; k < models; ++k) modelIndex[static_cast<size_t>(d.present[k])] = static_cast<int>(k);
     std::vector<size_t> firstCell;
     try {
-      // Each pair's first cell, found by blocks of cells side by side.
+      // Each pair's first cell: every thread finds the first in its own block of cells, and
+      // the earliest block's holds.
       const size_t pairs = cond.sites * models, none = std::numeric_limits<size_t>::max();
-      std::unique_ptr<std::atomic<size_t>[]> first(new std::atomic<size_t>[pairs]);
-      for (size_t k = 0; k < pairs; ++k) first[k].store(none, std::memory_order_relaxed);
-      const int blocks = static_cast<int>(std::clamp<size_t>(d.n / 16384, 1, 64));
+      const int blocks = static_cast<int>(std::clamp<size_t>(d.n / 65536, 1, static_cast<size_t>(std::max(1, d.threads))));
+      std::vector<std::vector<size_t>> first(static_cast<size_t>(blocks), std::vector<size_t>(pairs, none));
       ForEachRow(blocks, d.threads, [&](int b) {
+        std::vector<size_t>& own = first[static_cast<size_t>(b)];
         for (size_t i = d.n * b / blocks, end = d.n * (b + 1) / blocks; i < end; ++i) {
           const int fm = d.fuel[i];
           if (cond.site[i] < 0 || fm < 1 || fm > 256 || modelIndex[static_cast<size_t>(fm)] < 0) continue;
-          std::atomic<size_t>& f = first[static_cast<size_t>(cond.site[i]) * models + modelIndex[static_cast<size_t>(fm)]];
-          size_t seen = f.load(std::memory_order_relaxed);
-          while (i < seen && !f.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
-          }
+          size_t& f = own[static_cast<size_t>(cond.site[i]) * models + modelIndex[static_cast<size_t>(fm)]];
+          if (f == none) f = i;
         }
       });
       slotOf.assign(pairs, -1);
       for (size_t k = 0; k < pairs; ++k)
-        if (const size_t i = first[k].load(std::memory_order_relaxed); i != none) {
-          slotOf[k] = static_cast<std::int32_t>(firstCell.size());
-          firstCell.push_back(i);
-        }
+        for (const auto& own : first)
+          if (own[k] != none) {
+            slotOf[k] = static_cast<std::int32_t>(firstCell.size());
+            firstCell.push_back(own[k]);
+            break;
+          }
       siteBeds.resize(firstCell.size());
       siteBeds10.resize(firstCell.size());
     } catch (const std::bad_alloc&) {
