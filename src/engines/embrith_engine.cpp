@@ -342,10 +342,16 @@ int CEmbrith::LaunchEmbrith() {
     std::unique_ptr<engines::HourlyConditioner> conditioner;
     engines::ConditioningResult moistures;
     double runStamp = (in_.refMinutes - 1440.0) / 60.0, nextHour = 0;  // hours of the year
-    struct Given {  // the inner engine keeps no pointer to this launch's moistures
+    // The inner engine keeps no pointer to this launch's moistures, and its terrain only
+    // while this launch calls it again and again.
+    struct Given {
       CPyrvane& p;
-      ~Given() { p.SetConditionedMoistures(nullptr); }
+      ~Given() {
+        p.SetConditionedMoistures(nullptr);
+        p.KeepTerrainBetweenLaunches(false);
+      }
     } given{p};
+    p.KeepTerrainBetweenLaunches(true);
     if (!weather.empty()) {
       if (weather.front().stamp > runStamp + 24.0 * 180) runStamp += 365 * 24.0;
       double start = std::ceil(weather.front().stamp - 1e-9);

@@ -194,7 +194,7 @@ void CPyrvane::SetHeldGrid(double west, double north, double cell, int rows, int
 }
 
 void CPyrvane::ResetBurn() {
-  for (auto& g : grids_) g.clear();
+  for (auto& g : grids_) g.Release();
 }
 
 std::vector<std::int16_t> CPyrvane::HeldLayer(int layer) const {
@@ -354,7 +354,8 @@ float* CPyrvane::GetOutputLayer(int index) {
 int CPyrvane::LaunchPyrvane(int) {
   int rc = Run();
   if (rc != kEngineOk)
-    for (auto& g : grids_) g.clear();
+    for (auto& g : grids_) g.Release();
+  if (!keepTerrain_) ReleaseTerrain();
   runState_ = 0;
   overall_ = 1.0;
   return rc;
@@ -438,6 +439,9 @@ int CPyrvane::Run() {
   if (rc == kEngineOk) rc = cancel_ ? Fail(kErrCancelled) : Condition(d);
   if (rc == kEngineOk) rc = cancel_ ? Fail(kErrCancelled) : ComputeCells(d);
   if (rc == kEngineOk) rc = WriteFiles();
+  // Grids this launch did not make give their memory back.
+  for (auto& g : grids_)
+    if (g.empty()) g.Release();
   return rc;
 }
 
@@ -454,10 +458,22 @@ bool CPyrvane::GetTerrain(std::vector<float>& elevationM, std::vector<float>& sl
     aspectDeg.assign(d.aspectDeg, d.aspectDeg + d.n);
     coverPct.assign(d.coverPct, d.coverPct + d.n);
   } catch (const std::bad_alloc&) {
+    if (!keepTerrain_) ReleaseTerrain();
     return false;
   }
+  if (!keepTerrain_) ReleaseTerrain();
   latitudeDeg = land_->Header().latitude;
   return true;
+}
+
+void CPyrvane::KeepTerrainBetweenLaunches(bool keep) {
+  keepTerrain_ = keep;
+  if (!keep) ReleaseTerrain();
+}
+
+void CPyrvane::ReleaseTerrain() {
+  terrainKey_ = {};
+  for (FloatGrid* g : {&elevM_, &slopeDeg_, &aspectDeg_, &coverPct_}) g->Release();
 }
 
 // Every stored value converted once: slope as its tangent, aspect as the upslope azimuth (the

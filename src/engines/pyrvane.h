@@ -49,6 +49,10 @@ class FloatGrid {
     size_ = n;
   }
   void clear() { size_ = 0; }
+  void Release() {
+    data_.reset();
+    size_ = block_ = 0;
+  }
 
  private:
   std::unique_ptr<float[], GridMemoryFree> data_;
@@ -96,6 +100,9 @@ class CPyrvane {
   // cell's 1-, 10-, 100- and 1000-h moistures and solar radiation (fire growth conditions them
   // hour by hour itself). Not owned; null returns to the inputs' own.
   void SetConditionedMoistures(const engines::ConditioningResult* m) { given_ = m; }
+  // Keeps the held grid's terrain in engine units from one launch to the next (a caller that
+  // launches again and again on one landscape); turning it off lets the memory go.
+  void KeepTerrainBetweenLaunches(bool keep);
   // Whether open cells that share fuel model, slope and aspect under a constant wind read one
   // stored fire (the default) or each compute their own: the outputs are the same either way;
   // off, a run costs what a cell costs (benchmarks measure the cell path with it).
@@ -171,6 +178,8 @@ class CPyrvane {
   };
   TerrainKey terrainKey_;
   engines::FloatGrid elevM_, slopeDeg_, aspectDeg_, coverPct_;
+  bool keepTerrain_ = false;
+  void ReleaseTerrain();
   int useDisk_ = 0;
   // The held grid: a window (and possibly another cell size) of the landscape.
   int rows_ = 0, cols_ = 0;
