@@ -943,3 +943,53 @@ TEST(Pyrvane, BatchedFiresMatchCellByCellWithMixedCells) {
     }
   }
 }
+
+// One engine launched again and again while its landscape, area and units change gives what a
+// fresh engine gives: the tables, terrain and grids it keeps between launches follow them.
+TEST(Pyrvane, AReusedEngineMatchesAFreshOneWhateverChangesBetweenLaunches) {
+  auto land = [](int rows, int slopeUnits) {
+    auto base = enginetest::MakeLandscape(rows, 30);
+    CHeaderData h = base->Header();
+    h.unitCodes[1] = static_cast<std::int16_t>(slopeUnits);
+    std::vector<std::vector<std::int16_t>> layers(10);
+    for (int k = 0; k < 8; ++k) {
+      layers[k].resize(static_cast<size_t>(rows) * 30);
+      base->ReadWindow(k, 0, 0, rows, 30, layers[k].data());
+    }
+    return std::make_unique<MemoryLandscape>(std::move(h), std::move(layers));
+  };
+  auto area = [](double east, double west) {
+    return "ANALYSIS_AREA_EAST: " + std::to_string(east) + "\nANALYSIS_AREA_WEST: " + std::to_string(west) +
+           "\nANALYSIS_AREA_NORTH: 2700.0\nANALYSIS_AREA_SOUTH: 2310.0\n";
+  };
+  struct Step {
+    int rows, slopeUnits;
+    bool newLandscape;
+    std::string extra;
+  } steps[] = {{24, 0, true, {}},  // degrees
+               {24, 0, false, area(1455, 1125) + enginetest::RawsConditioning()},
+               {24, 0, false, area(1365, 1035) + enginetest::RawsConditioning()},  // as many cells, further west
+               {24, 1, true, {}},  // the same stored slopes read as percent
+               {20, 1, true, enginetest::RawsConditioning()}};
+  CPyrvane reused;
+  reused.KeepTerrainBetweenLaunches(true);
+  for (const auto& s : steps) {
+    SCOPED_TRACE("step " + std::to_string(&s - steps));
+    if (s.newLandscape) reused.SetLandscape(land(s.rows, s.slopeUnits));
+    CPyrvane fresh;
+    fresh.SetLandscape(land(s.rows, s.slopeUnits));
+    const std::string text = enginetest::InputsText(s.extra);
+    for (CPyrvane* e : {&reused, &fresh}) {
+      ASSERT_EQ(e->CommandTextLoad(text), kEngineOk);
+      ASSERT_EQ(e->LaunchPyrvane(0), kEngineOk);
+    }
+    ASSERT_EQ(reused.GetNumRows(), fresh.GetNumRows());
+    ASSERT_EQ(reused.GetNumCols(), fresh.GetNumCols());
+    const size_t n = static_cast<size_t>(fresh.GetNumRows()) * fresh.GetNumCols();
+    for (int k = 0; k < kOutputCount; ++k) {
+      const float *a = reused.GetOutputLayer(k), *b = fresh.GetOutputLayer(k);
+      ASSERT_EQ(a == nullptr, b == nullptr) << k;
+      if (a && k != kOutWindDir && k != kOutWindSpeed) EXPECT_EQ(std::memcmp(a, b, n * sizeof(float)), 0) << k;
+    }
+  }
+}
