@@ -896,9 +896,11 @@ int CPyrvane::ComputeCells(RunData& d) {
     std::vector<size_t> firstCell;
     try {
       // Each pair's first cell: every thread finds the first in its own block of cells, and
-      // the earliest block's holds.
+      // the earliest block's holds. Each block holds a slot for every pair, so there are no
+      // more blocks than keep those slots within one per cell.
       const size_t pairs = cond.sites * models, none = std::numeric_limits<size_t>::max();
-      const int blocks = static_cast<int>(std::clamp<size_t>(d.n / 65536, 1, static_cast<size_t>(std::max(1, d.threads))));
+      const size_t most = std::min(d.n / 65536, d.n / std::max<size_t>(pairs, 1));
+      const int blocks = static_cast<int>(std::clamp<size_t>(most, 1, static_cast<size_t>(std::max(1, d.threads))));
       std::vector<std::vector<size_t>> first(static_cast<size_t>(blocks), std::vector<size_t>(pairs, none));
       ForEachRow(blocks, d.threads, [&](int b) {
         std::vector<size_t>& own = first[static_cast<size_t>(b)];
