@@ -363,18 +363,20 @@ inline void MeanMoisture(const StickNodes<W>& s, int size, double* out) {
   for (int l = 0; l < W; ++l) out[l] = sum[l] / (kRadiusM[size] * kRadiusM[size] / 2);
 }
 
-// A value that is not a number would spread through every node: refuse it. So would air below
-// absolute zero or heat no weather brings (the surface's radiation overflows): refuse those too.
+// A value that is not a number would spread through every node: refuse it.
 void CheckAir(double hours, const StickAir& air) {
   const struct { double v; const char* name; } fields[] = {
       {air.temperatureC, "air temperature"}, {air.humidityPct, "relative humidity"}, {air.solarWm2, "solar radiation"},
       {air.rainMm, "rain"}, {air.skyView, "sky view"}, {air.cloudPct, "cloud cover"}, {hours, "step length"}};
   for (const auto& f : fields)
     if (!std::isfinite(f.v)) throw std::invalid_argument(std::string(f.name) + " is not a number");
-  if (!(air.temperatureC > -273.15 && air.temperatureC <= 1e4))
-    throw std::invalid_argument("air temperature out of range");
-  if (air.solarWm2 > 1e5) throw std::invalid_argument("solar radiation out of range");
 }
+
+// Air and sun within what the stick's physics holds, as humidity and cloud are: below absolute
+// zero, or far beyond any weather, the radiation terms give no number. Air lapsed from a station
+// far above or below the place can come out there.
+inline double AirC(const StickAir& x) { return std::clamp(x.temperatureC, -273.0, 1e4); }
+inline double SunWm2(const StickAir& x) { return std::clamp(x.solarWm2, 0.0, 1e5); }
 
 // Advances W sticks of one class by hours, each under its own air (checked), and leaves their
 // mean moistures in out; every stick must take rain or none alike.
@@ -383,7 +385,7 @@ inline void StepSticks(StickNodes<W>& s, int size, double hours, const StickAir*
                                              double* out) {
   for (int l = 0; l < W; ++l)
     if (!s.warmed[l]) {
-      for (int j = 0; j < kN; ++j) s.temp[j][l] = air[l]->temperatureC;
+      for (int j = 0; j < kN; ++j) s.temp[j][l] = AirC(*air[l]);
       s.warmed[l] = true;
     }
   if (!(hours > 0)) return MeanMoisture<W>(s, size, out);
@@ -391,10 +393,10 @@ inline void StepSticks(StickNodes<W>& s, int size, double hours, const StickAir*
   for (int l = 0; l < W; ++l) {
     const StickAir& x = *air[l];
     la.rainRate[l] = std::max(x.rainMm, 0.0) / 1000.0 / (hours * 3600.0);
-    la.vapour[l] = std::clamp(x.humidityPct, 0.0, 100.0) / 100.0 * SatVapour(x.temperatureC);
-    const double sun = std::max(x.solarWm2, 0.0);
-    la.fuelAirC[l] = x.temperatureC + kGroundWarming * sun;
-    const double taK = x.temperatureC + 273.15;
+    const double airC = AirC(x), sun = SunWm2(x);
+    la.vapour[l] = std::clamp(x.humidityPct, 0.0, 100.0) / 100.0 * SatVapour(airC);
+    la.fuelAirC[l] = airC + kGroundWarming * sun;
+    const double taK = airC + 273.15;
     const double skyEmissivity = std::min(1.0, 9.2e-6 * taK * taK);
     const double cloud = std::clamp(x.cloudPct, 0.0, 100.0) / 100.0;
     const double sky = skyEmissivity + cloud * (1.0 - skyEmissivity);

@@ -140,41 +140,31 @@ TEST(Conditioning, SunWarmsFineFuelsAsFireDangerPracticeHasIt) {
   EXPECT_LT(lit.Moisture(), shaded.Moisture() - 0.015);
 }
 
-// No weather drives a moisture negative or not a number; a value that is not a number, air
-// below absolute zero or heat no weather brings is refused and leaves the stick as it was.
+// No weather drives a moisture negative or not a number, not even air below absolute zero or
+// heat and sun far beyond any weather (air lapsed from a station far from the place); a value
+// that is not a number is refused and leaves the stick as it was.
 TEST(Conditioning, AbsurdAirNeverGivesNegativeOrNaNAndNaNIsRefused) {
   const double nan = std::nan("");
-  StickAir cases[] = {{-60, 0, 0, 0, 0.5, 0},        {60, 100, 1400, 0, 0.5, 0},    {20, -50, 0, -10, 2, -5},
-                      {20, 500, -300, 1e6, -1, 1e9}, {1e4, 50, 1e5, 0, 0.5, 50},    {-273, 50, 0, 0, 0.5, 0},
-                      {-237.3, 50, 0, 0, 0.5, 0},    {20, 1e228, 0, 1e228, 0.5, 0}, {20, 50, -1e228, 0, 1e228, 1e228}};
+  StickAir cases[] = {{-60, 0, 0, 0, 0.5, 0},        {60, 100, 1400, 0, 0.5, 0},     {20, -50, 0, -10, 2, -5},
+                      {20, 500, -300, 1e6, -1, 1e9}, {1e4, 50, 1e5, 0, 0.5, 50},     {-237.3, 50, 0, 0, 0.5, 0},
+                      {-273.15, 50, 0, 0, 0.5, 0},   {-1e228, 50, 0, 0, 0.5, 0},     {1e228, 50, 1e228, 0, 0.5, 0},
+                      {20, 1e228, 0, 1e228, 0.5, 0}, {20, 50, -1e228, 0, 1e228, 1e228}};
   for (const auto& air : cases)
     for (int size = 0; size < 4; ++size) {
       FuelStick s(size, 0.1);
       for (int h = 0; h < 6; ++h) s.Step(1.0, air);
       EXPECT_TRUE(std::isfinite(s.Moisture()) && s.Moisture() >= 0 && s.Moisture() <= 0.35)
-          << size << " " << air.temperatureC << " " << air.humidityPct << " " << s.Moisture();
+          << size << " " << air.temperatureC << " " << air.humidityPct << " " << air.solarWm2 << " " << s.Moisture();
     }
   StickAir bad;
-  auto refused = [](const StickAir& a) {
-    FuelStick s(0, 0.1);
-    EXPECT_THROW(s.Step(1.0, a), std::invalid_argument);
-    EXPECT_NEAR(s.Moisture(), 0.1, 1e-12);
-  };
   for (double StickAir::*field : {&StickAir::temperatureC, &StickAir::humidityPct, &StickAir::solarWm2,
                                    &StickAir::rainMm, &StickAir::cloudPct}) {
     StickAir a = bad;
     a.*field = nan;
-    refused(a);
+    FuelStick s(0, 0.1);
+    EXPECT_THROW(s.Step(1.0, a), std::invalid_argument);
+    EXPECT_NEAR(s.Moisture(), 0.1, 1e-12);
   }
-  for (double t : {-273.15, -300.0, 1.1e4, 1e228, -1e228}) {
-    StickAir a = bad;
-    a.temperatureC = t;
-    SCOPED_TRACE(t);
-    refused(a);
-  }
-  StickAir sun = bad;
-  sun.solarWm2 = 1e228;
-  refused(sun);
 }
 
 // Sticks stepped side by side in a pack, full or not, give each place exactly what sticks of
