@@ -2,6 +2,8 @@
 // that is edited, graphed, saved and checked, and then conditions the run's fuel moistures;
 // Edit WXS reopens it.
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -147,12 +149,14 @@ TEST(WxsEditorWindow, CreateWxsMakesAStreamThatConditionsTheRun) {
 TEST(WxsGraph, ASashMovedByTheUserSurvivesAResize) {
   wxFrame frame(nullptr, wxID_ANY, "graph", wxPoint(50, 50), wxSize(800, 520));
   auto* graph = new weather::ui::CWxsGraphCtrl(&frame, wxID_ANY);
-  frame.Show();
-  widgets::FlushEvents(5);
   auto share = [&] {
     const double total = graph->Pane(0)->GetSize().y + graph->Pane(1)->GetSize().y + graph->Pane(2)->GetSize().y;
-    return graph->Pane(2)->GetSize().y / total;
+    return total > 0 ? graph->Pane(2)->GetSize().y / total : 0.0;
   };
+  // Each step waits for the window manager and the layout, which a busy machine slows.
+  frame.Show();
+  runs_gui::PumpUntil([&] { return frame.IsShownOnScreen() && std::abs(share() - 0.2) < 0.02; }, 200);
+  widgets::FlushEvents(5);
   EXPECT_NEAR(share(), 0.2, 0.02);
   // Drag the sash above the precipitation pane up by a fifth of the height.
   const int lift = graph->GetClientSize().y / 5;
@@ -165,10 +169,13 @@ TEST(WxsGraph, ASashMovedByTheUserSurvivesAResize) {
   sim.MouseMove(sash - wxPoint(0, lift));
   widgets::FlushEvents(2);
   sim.MouseUp();
+  runs_gui::PumpUntil([&] { return std::abs(share() - 0.4) < 0.05; }, 200);
   widgets::FlushEvents(3);
   const double dragged = share();
   EXPECT_NEAR(dragged, 0.4, 0.05);
+  const int before = graph->GetClientSize().y;
   frame.SetSize(900, 700);
+  runs_gui::PumpUntil([&] { return graph->GetClientSize().y > before; }, 200);
   widgets::FlushEvents(5);
   EXPECT_NEAR(share(), dragged, 0.02);
 }
