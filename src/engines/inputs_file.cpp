@@ -93,14 +93,9 @@ const std::unordered_map<std::string_view, int>& OutputKeys() {
 
 // Weather that no station records: refused rather than conditioned into nonsense. Empty when sound;
 // otherwise the reason, with line the offending line.
-std::string CheckWeather(const PyrvaneInputs& in, size_t rawsElevationLine, const std::vector<size_t>& rawsLines,
+std::string CheckWeather(const PyrvaneInputs& in, const std::vector<size_t>& rawsLines,
                          const std::vector<size_t>& weatherLines, const std::vector<size_t>& windLines, size_t& line) {
   auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
-  // The air is lapsed from the station to every cell: a station off the earth's relief would
-  // bring air no weather has.
-  auto onEarth = [&](double elevation, bool metric) { return within(elevation * (metric ? 1.0 : 0.3048), -500, 9000); };
-  line = rawsElevationLine;
-  if (rawsElevationLine && !onEarth(in.rawsElevation, in.rawsMetric)) return "station elevation out of range";
   const double rawsTLo = in.rawsMetric ? -60 : -76, rawsTHi = in.rawsMetric ? 60 : 140;
   for (size_t k = 0; k < in.raws.size(); ++k) {
     const RawsRecord& r = in.raws[k];
@@ -115,7 +110,6 @@ std::string CheckWeather(const PyrvaneInputs& in, size_t rawsElevationLine, cons
     const WeatherDay& d = in.weather[k];
     line = weatherLines[k];
     if (!within(d.tMin, dayTLo, dayTHi) || !within(d.tMax, dayTLo, dayTHi)) return "temperature out of range";
-    if (!onEarth(d.elevation, in.weatherMetric)) return "station elevation out of range";
     if (!within(d.rhMin, 0, 100) || !within(d.rhMax, 0, 100)) return "relative humidity must be 0 to 100 %";
     if (!within(d.precip, 0, in.weatherMetric ? 200000 : 8000)) return "daily precipitation out of range";
   }
@@ -153,7 +147,7 @@ int ParsePyrvaneInputs(std::string_view text, PyrvaneInputs& out, std::string& d
   };
   // Lines of the weather records, checked once their units are known.
   std::vector<size_t> rawsLines, weatherLines, windLines;
-  size_t badLine = 0, rawsElevationLine = 0;
+  size_t badLine = 0;
 
   for (size_t li = first + 1; li < lines.size(); ++li) {
     std::string_view line = Trim(lines[li]);
@@ -242,7 +236,6 @@ int ParsePyrvaneInputs(std::string_view text, PyrvaneInputs& out, std::string& d
       if (!mdt(in.conditioningEnd)) return fail(li, "invalid conditioning end");
     } else if (key == "RAWS_ELEVATION") {
       if (!integer(in.rawsElevation)) return fail(li, invalid);
-      rawsElevationLine = li;
     } else if (key == "RAWS_UNITS") {
       in.rawsMetric = IsMetricWord(value);
     } else if (key == "RAWS") {
@@ -343,7 +336,7 @@ int ParsePyrvaneInputs(std::string_view text, PyrvaneInputs& out, std::string& d
   if (in.spreadVectors)
     for (int k : {kOutMaxSpreadDir, kOutEllipseA, kOutEllipseB, kOutEllipseC}) in.outputs[k] = true;
   if (in.maxSpotVectors) in.outputs[kOutMaxSpot] = true;
-  if (std::string why = CheckWeather(in, rawsElevationLine, rawsLines, weatherLines, windLines, badLine); !why.empty())
+  if (std::string why = CheckWeather(in, rawsLines, weatherLines, windLines, badLine); !why.empty())
     return fail(badLine, why);
   if (in.hasArea && !(in.areaEast > in.areaWest && in.areaNorth > in.areaSouth)) {
     detail = "The analysis area has no extent.";

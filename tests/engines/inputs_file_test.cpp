@@ -140,13 +140,6 @@ TEST(InputsFile, RejectsBadFilesWithTheLine) {
       {"Pyrvane-Inputs-File-Version-1\nWEATHER_DATA: 1\n8 7 0 600 1500 50 800 90 20 1500\n", kErrBadInputs,
        "Line 3: temperature out of range"},
       {"Pyrvane-Inputs-File-Version-1\nWIND_DATA: 1\n8 7 1300 10 225 300\n", kErrBadInputs, "Line 3: cloud cover"},
-      // A station off the earth's relief, in feet and in metres.
-      {"Pyrvane-Inputs-File-Version-1\nRAWS_ELEVATION: 2000000000\nRAWS: 1\n2026 8 7 1400 25 30 0 10 225 20\n",
-       kErrBadInputs, "Line 2: station elevation out of range"},
-      {"Pyrvane-Inputs-File-Version-1\nRAWS_ELEVATION: 12000\nRAWS_UNITS: Metric\n", kErrBadInputs,
-       "Line 2: station elevation out of range"},
-      {"Pyrvane-Inputs-File-Version-1\nWEATHER_DATA: 1\n8 7 0 600 1500 50 80 90 20 -5000\n", kErrBadInputs,
-       "Line 3: station elevation out of range"},
       {"Pyrvane-Inputs-File-Version-1\n\nWIND_SPEED: fast\n", kErrBadInputs, "Line 3"},
       {"Pyrvane-Inputs-File-Version-1\nWIND_SPEED: -4\n", kErrBadInputs, "Line 2"},
       {"Pyrvane-Inputs-File-Version-1\nFOLIAR_MOISTURE_CONTENT: 0\n", kErrBadInputs, "Line 2"},
